@@ -1,0 +1,24 @@
+#include "main_window/AppServices.h"
+#include "main_window/MainForm.h"
+#include "platform/Clock.h"
+#include "platform/QtDialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tapestrel"));
+    QApplication::setApplicationVersion(QStringLiteral("4.0.1"));
+    QApplication::setDesktopFileName(QStringLiteral("tapestrel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/tapestrel.svg")));
+
+    QtDialogs dialogs;
+    SystemClock clock;
+    AppServices services{dialogs, clock, Folders::forRunningProgram(), {}};
+
+    MainForm mainForm(services);
+    QObject::connect(&mainForm, &MainForm::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    mainForm.start();
+    return QApplication::exec();
+}

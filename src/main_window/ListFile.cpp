@@ -1,0 +1,64 @@
+#include "main_window/ListFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace ListFile {
+
+bool IsFileThere(const QString& inFileSpec)
+{
+    QFile file(inFileSpec);
+    return file.open(QIODevice::ReadOnly);
+}
+
+QByteArray bytes(const QStringList& names)
+{
+    QByteArray out;
+    for (const QString& name : names) {
+        out += name.toLocal8Bit();
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool create(const QString& path, QString* error)
+{
+    QFile file(path);
+    // Append never truncates, so a list that appeared since the check keeps its content.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return true;
+    *error = file.errorString();
+    return false;
+}
+
+bool readThrough(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    while (!file.atEnd()) {
+        if (file.readLine().isEmpty() && file.error() != QFileDevice::NoError) {
+            *error = file.errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool write(const QString& path, const QStringList& names, QString* error)
+{
+    if (path.isEmpty()) {
+        *error = QStringLiteral("no list file was opened at start");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes(names)) < 0 || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ListFile

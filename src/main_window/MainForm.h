@@ -1,0 +1,92 @@
+#pragma once
+
+#include "library/Picture.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+struct AppServices;
+class PictureList;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// The start window: the library list, the preview, the buttons and the live clock line.
+class MainForm final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainForm(AppServices& services, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // The start-up sequence; ends by showing the window, even after a failure.
+    void start();
+
+    // Writes "wallppr.txt" from the list, telling the user once per run if it cannot.
+    void SaveData();
+
+    // Makes `picture` the current picture: the preview shows it and `txtLoad` says `loadText`.
+    void showPicture(const Picture& picture, const QString& loadText);
+    const Picture& currentPicture() const { return m_current; }
+    // Loads the library entry at `position` into the preview, as a click on the list does.
+    bool loadEntry(int position);
+
+    AppServices& services() const { return m_services; }
+    const QString& DataFile() const { return m_dataFile; }
+
+    // Controls, named as the window's design names them.
+    QLabel* lblTimeDate;
+    QLabel* Label2;
+    QLabel* ImageAbout;
+    PictureList* lstPic;
+    QLabel* Image1;
+    QLineEdit* txtLoad;
+    QCheckBox* chkRnd;
+    QPushButton* cmdStop;
+    QPushButton* cmdOK;
+    QPushButton* cmdDelete;
+    QPushButton* cmdCancel;
+    QPushButton* cmdSet1;
+    QPushButton* cmdAddImg;
+    QLabel* EmailLabel;
+    QLabel* Label1;
+    QLabel* WebLabel;
+    QLabel* InfoIcon;
+    QLabel* InfoImage;
+    QLabel* WebImage;
+    QTimer Timer1;
+    QMenu* mnuPopUp;
+    QAction* mnuShow;
+    QAction* mnuChange;
+    QAction* mnuSep;
+    QAction* mnuExit;
+
+signals:
+    // The window unloads (any way it closes); whatever it shows elsewhere, such as a tray icon, goes with it.
+    void unloading();
+    // The program is to end now.
+    void quitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildControls();
+    void tickClock();
+    bool startUpSteps(QString* failure);
+    void exitProgram();
+    QSize previewPixelSize() const;
+
+    AppServices& m_services;
+    QString m_dataFile;
+    bool m_libraryRead = false;
+    bool m_saveFailureShown = false;
+    bool m_shownOnce = false;
+    Picture m_current;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Where the program lives and where its library ("Images" and "wallppr.txt") is kept.
+struct Folders {
+    QString program; // the folder holding the program file, without a trailing separator
+    QString data;    // the folder holding "Images" and "wallppr.txt"
+
+    QString libraryFolder() const { return data + QStringLiteral("/Images"); }
+    QString entryPath(const QString& name) const { return libraryFolder() + u'/' + name; }
+    QString listFile() const { return data + QStringLiteral("/wallppr.txt"); }
+
+    // The library stays beside the program when that folder is the user's own and writable and not the folder
+    // Tapestrel was installed into; otherwise it moves to the user's data folder, decided once at start.
+    static Folders forProgramIn(const QString& programFolder, const QString& userDataFolder,
+                                const QString& installedBinFolder);
+    static Folders forRunningProgram();
+};
