@@ -1,0 +1,288 @@
+#include "MainFormFixture.h"
+#include "TestPictures.h"
+
+#include "library/PictureList.h"
+#include "main_window/ListFile.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QColor pixelOf(const QLabel* label)
+{
+    return label->pixmap().toImage().pixelColor(label->pixmap().width() * 3 / 4, label->pixmap().height() * 3 / 4);
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartCreatesLibraryAndEmptyListQuietly();
+    void libraryThatCannotBeCreatedIsReportedAndTheWindowStillShows();
+    void existingListStaysUntilCloseThenHoldsTheLibrary();
+    void everyEndWritesTheListAndEndsTheProgram_data();
+    void everyEndWritesTheListAndEndsTheProgram();
+    void listFileThatCannotBeWrittenIsReportedOnce();
+    void clickingAnEntryShowsItAndItsBareName();
+    void keyboardSelectionShowsTheEntryToo();
+    void entryThatIsNotAPictureKeepsThePreview();
+    void deleteKeyTakesTheEntryOffTheListOnly();
+    void clockLineShowsTimeThenDateOnceASecond();
+    void windowMatchesItsLayout();
+};
+
+void TestMainForm::firstStartCreatesLibraryAndEmptyListQuietly()
+{
+    MainFormFixture f;
+    f.form->start();
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QVERIFY(f.form->isVisible());
+    QVERIFY(QFileInfo(f.images()).isDir());
+    QVERIFY(QFileInfo::exists(f.path("wallppr.txt")));
+    QCOMPARE(QFileInfo(f.path("wallppr.txt")).size(), 0);
+    QCOMPARE(f.form->DataFile(), f.path("wallppr.txt"));
+    QCOMPARE(f.form->lstPic->count(), 0);
+    QCOMPARE(f.form->lstPic->selectedIndex(), -1);
+    QVERIFY(!f.form->Image1->pixmap().isNull()); // the built-in picture
+    QCOMPARE(f.form->currentPicture().size(), QSize(200, 200));
+    QCOMPARE(f.form->txtLoad->text(), QString());
+}
+
+void TestMainForm::libraryThatCannotBeCreatedIsReportedAndTheWindowStillShows()
+{
+    MainFormFixture f;
+    QVERIFY(TestPictures::writeBytes(f.path("Images"), "a file where the library folder should be"));
+    QVERIFY(TestPictures::writeBytes(f.path("wallppr.txt"), "kept.jpg\r\n"));
+    f.form->start();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].text, QString("Error Reading Data File"));
+    QCOMPARE(f.dialogs.shown[0].title, QString("Tapestrel Information"));
+    QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Critical);
+    QVERIFY(f.form->isVisible());
+    QCOMPARE(f.form->lstPic->count(), 0);
+
+    // Closing must not replace a good list with the empty one of a library that was never read.
+    f.form->close();
+    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("kept.jpg\r\n"));
+    QCOMPARE(f.dialogs.shown.size(), 2);
+    QVERIFY(f.dialogs.shown[1].text.contains(QDir::toNativeSeparators(f.path("wallppr.txt"))));
+}
+
+void TestMainForm::existingListStaysUntilCloseThenHoldsTheLibrary()
+{
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    for (const char* name : {"tree.bmp", "beach.jpg", "Cloud.gif"})
+        QVERIFY(TestPictures::writeBytes(f.images() + "/" + name, "x"));
+    QVERIFY(TestPictures::writeBytes(f.path("wallppr.txt"), "old.jpg\r\n"));
+    f.form->start();
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("old.jpg\r\n"));
+    QCOMPARE(f.form->lstPic->entries(), (QStringList{"beach.jpg", "Cloud.gif", "tree.bmp"}));
+    f.form->close();
+    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("beach.jpg\r\nCloud.gif\r\ntree.bmp\r\n"));
+}
+
+void TestMainForm::everyEndWritesTheListAndEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the Exit button") << "Exit";
+    QTest::newRow("Exit in the pop-up menu") << "menu";
+    QTest::newRow("the window's close box") << "close";
+}
+
+void TestMainForm::everyEndWritesTheListAndEndsTheProgram()
+{
+    QFETCH(QString, how);
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::writeBytes(f.images() + "/sea.jpg", "x"));
+    f.form->start();
+    QVERIFY(TestPictures::writeBytes(f.images() + "/added meanwhile.jpg", "x"));
+    f.form->lstPic->refresh();
+    QSignalSpy quit(f.form.get(), &MainForm::quitRequested);
+    QSignalSpy unloading(f.form.get(), &MainForm::unloading);
+    if (how == "Exit")
+        QTest::mouseClick(f.form->cmdCancel, Qt::LeftButton);
+    else if (how == "menu")
+        f.form->mnuExit->trigger();
+    else
+        f.form->close();
+    QCOMPARE(quit.size(), 1);
+    QCOMPARE(unloading.size(), 1);
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("added meanwhile.jpg\r\nsea.jpg\r\n"));
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMainForm::listFileThatCannotBeWrittenIsReportedOnce()
+{
+    MainFormFixture f;
+    f.form->start();
+    // Something took the list file's place since start: a folder cannot be replaced by a file, even by root.
+    QVERIFY(QFile::remove(f.path("wallppr.txt")));
+    QVERIFY(QDir().mkdir(f.path("wallppr.txt")));
+    QTest::mouseClick(f.form->cmdCancel, Qt::LeftButton); // saves twice: by itself and on unload
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QVERIFY(f.dialogs.shown[0].text.contains(QDir::toNativeSeparators(f.path("wallppr.txt"))));
+    QVERIFY(QFileInfo(f.path("wallppr.txt")).isDir());
+}
+
+void TestMainForm::clickingAnEntryShowsItAndItsBareName()
+{
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::write(f.images() + "/red.bmp", "BMP", QColor(220, 20, 20)));
+    QVERIFY(TestPictures::write(f.images() + "/sea view.jpg", "JPEG", QColor(20, 60, 220), 800, 600));
+    QVERIFY(TestPictures::write(f.images() + "/zgreen.gif", "GIF", QColor(20, 200, 20)));
+    f.form->start();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+
+    const QStringList names = f.form->lstPic->entries();
+    const QList<QColor> colours{QColor(220, 20, 20), QColor(20, 60, 220), QColor(20, 200, 20)};
+    for (int row = 0; row < names.size(); ++row) {
+        const QRect item = f.form->lstPic->visualRect(f.form->lstPic->model()->index(row, 0));
+        QTest::mouseClick(f.form->lstPic->viewport(), Qt::LeftButton, {}, item.center());
+        QCOMPARE(f.form->lstPic->selectedIndex(), row);
+        QCOMPARE(f.form->txtLoad->text(), names[row]);
+        QVERIFY2(TestPictures::near(pixelOf(f.form->Image1), colours[row], 12),
+                 qPrintable(pixelOf(f.form->Image1).name()));
+        QCOMPARE(f.form->currentPicture().path(), f.images() + "/" + names[row]);
+    }
+    // The preview is decoded at the box's size, not the picture's.
+    QVERIFY(f.form->Image1->pixmap().width() <= f.form->Image1->width());
+    QCOMPARE(f.form->currentPicture().size(), QSize(64, 48));
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMainForm::keyboardSelectionShowsTheEntryToo()
+{
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::write(f.images() + "/a.bmp", "BMP", QColor(220, 20, 20)));
+    QVERIFY(TestPictures::write(f.images() + "/b.bmp", "BMP", QColor(20, 20, 220)));
+    f.form->start();
+    f.form->lstPic->setFocus();
+    f.form->lstPic->select(0);
+    QCOMPARE(f.form->txtLoad->text(), QString("a.bmp"));
+    QTest::keyClick(f.form->lstPic, Qt::Key_Down);
+    QCOMPARE(f.form->txtLoad->text(), QString("b.bmp"));
+    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(20, 20, 220)));
+}
+
+void TestMainForm::entryThatIsNotAPictureKeepsThePreview()
+{
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::write(f.images() + "/good.bmp", "BMP", QColor(220, 20, 20)));
+    QVERIFY(TestPictures::writeBytes(f.images() + "/junk.jpg", "this is not a picture"));
+    f.form->start();
+    f.form->lstPic->select(0);
+    QCOMPARE(f.form->txtLoad->text(), QString("good.bmp"));
+    f.form->lstPic->select(1);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QVERIFY(f.dialogs.shown[0].text.contains(QDir::toNativeSeparators(f.images() + "/junk.jpg")));
+    QCOMPARE(f.form->txtLoad->text(), QString("good.bmp"));
+    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(220, 20, 20)));
+    QCOMPARE(f.form->currentPicture().path(), f.images() + "/good.bmp");
+}
+
+void TestMainForm::deleteKeyTakesTheEntryOffTheListOnly()
+{
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::write(f.images() + "/a.bmp", "BMP"));
+    QVERIFY(TestPictures::write(f.images() + "/b.bmp", "BMP"));
+    f.form->start();
+    f.form->lstPic->select(0);
+    QTest::keyClick(f.form->lstPic, Qt::Key_Delete);
+    QCOMPARE(f.form->lstPic->entries(), QStringList{"b.bmp"});
+    QVERIFY(QFileInfo::exists(f.images() + "/a.bmp"));
+    f.form->lstPic->refresh();
+    QCOMPARE(f.form->lstPic->count(), 2);
+}
+
+void TestMainForm::clockLineShowsTimeThenDateOnceASecond()
+{
+    MainFormFixture f;
+    f.form->start();
+    QCOMPARE(f.form->lblTimeDate->text(), QString("Tapestrel - Current Time and Date"));
+    QCOMPARE(f.form->Timer1.interval(), 1000);
+    QVERIFY(f.form->Timer1.isActive());
+
+    f.clock.set(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->lblTimeDate->text().startsWith("Current Time/Date: "), 2500);
+    static const QRegularExpression line("^Current Time/Date: (.+); (.+)$");
+    QRegularExpressionMatch match = line.match(f.form->lblTimeDate->text());
+    QVERIFY(match.hasMatch());
+    QCOMPARE(QLocale::system().toTime(match.captured(1), Clock::timeFormat()), QTime(14, 5, 9));
+    QCOMPARE(QLocale::system().toDate(match.captured(2), QLocale::ShortFormat).day(), 13);
+
+    f.clock.advance(24 * 3600 + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->lblTimeDate->text() != match.captured(0), 2500);
+    match = line.match(f.form->lblTimeDate->text());
+    QCOMPARE(QLocale::system().toTime(match.captured(1), Clock::timeFormat()), QTime(14, 5, 10));
+    QCOMPARE(QLocale::system().toDate(match.captured(2), QLocale::ShortFormat).day(), 14);
+
+    // Hidden, nobody reads it: it stops, and is current again the moment it shows.
+    f.form->hide();
+    QVERIFY(!f.form->Timer1.isActive());
+    f.clock.advance(3600);
+    f.form->show();
+    match = line.match(f.form->lblTimeDate->text());
+    QCOMPARE(QLocale::system().toTime(match.captured(1), Clock::timeFormat()), QTime(15, 5, 10));
+}
+
+void TestMainForm::windowMatchesItsLayout()
+{
+    MainFormFixture f;
+    f.form->start();
+    QCOMPARE(f.form->windowTitle(), QString("The Tapestrel - Version 4.0.1"));
+    QCOMPARE(f.form->size(), QSize(414, 289));
+    QVERIFY(!(f.form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f.form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(f.form->palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(f.form->lstPic->geometry(), QRect(8, 32, 241, 136));
+    QCOMPARE(f.form->Image1->geometry(), QRect(264, 32, 137, 137));
+    QCOMPARE(f.form->cmdAddImg->geometry(), QRect(296, 240, 105, 25));
+    QVERIFY(f.form->txtLoad->isReadOnly());
+    QVERIFY(!f.form->cmdStop->isEnabled());
+    QVERIFY(!f.form->chkRnd->isChecked());
+    QVERIFY(!f.form->InfoIcon->isVisible() && !f.form->InfoImage->isVisible() && !f.form->WebImage->isVisible());
+    QCOMPARE(f.form->lblTimeDate->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    QCOMPARE(f.form->Label1->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    QCOMPARE(f.form->WebLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(f.form->EmailLabel->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    QCOMPARE(f.form->chkRnd->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    QVERIFY(f.form->Label1->text().contains(QChar(0xA9)));
+    // Every caption shows whole in its box.
+    for (QWidget* control : std::initializer_list<QWidget*>{f.form->EmailLabel, f.form->Label1, f.form->WebLabel,
+                                                            f.form->lblTimeDate, f.form->Label2}) {
+        const auto* text = static_cast<QLabel*>(control);
+        QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->width(), qPrintable(text->objectName()));
+    }
+    const QStringList menu{"&Show Tapestrel", "&About", "", "E&xit"};
+    QStringList shown;
+    for (const QAction* action : f.form->mnuPopUp->actions())
+        shown << action->text();
+    QCOMPARE(shown, menu);
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_MainForm.moc"

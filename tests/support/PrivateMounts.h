@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Failures that hold for root too, made inside the private mount namespace that `isolate.sh --mountns` gives a
+// test. Each returns false with the reason when the system does not allow it (the test then skips).
+namespace PrivateMounts {
+
+// Makes `folder` read-only for everyone, root included.
+bool bindReadOnly(const QString& folder, QString* why);
+
+// Mounts a tmpfs of `bytes` on `folder` and fills it, so that any further write fails for lack of space.
+bool fullTmpfs(const QString& folder, qint64 bytes, QString* why);
+
+// Undoes either of the above.
+bool unmount(const QString& folder, QString* why);
+
+} // namespace PrivateMounts

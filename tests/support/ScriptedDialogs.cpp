@@ -1,0 +1,16 @@
+#include "ScriptedDialogs.h"
+
+Dialogs::Answer ScriptedDialogs::message(QWidget*, const QString& text, const QString& title, Icon icon,
+                                         Buttons buttons)
+{
+    shown.append(Shown{text, title, icon, buttons});
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return answers.isEmpty() ? Answer::No : answers.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::openFile(QWidget*, const QString& title, const QStringList& filters)
+{
+    fileRequests.append(FileRequest{title, filters});
+    return files.isEmpty() ? std::nullopt : files.dequeue();
+}

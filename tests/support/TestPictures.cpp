@@ -1,0 +1,45 @@
+#include "TestPictures.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace TestPictures {
+
+QImage make(QColor colour, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue()));
+    return image;
+}
+
+bool write(const QString& path, const char* format, QColor colour, int width, int height)
+{
+    if (qstrcmp(format, "GIF") != 0)
+        return make(colour, width, height).save(path, format, 95);
+    // Qt reads GIF but cannot write it: ImageMagick makes the file from a lossless PNG.
+    const QString png = path + QStringLiteral(".source.png");
+    if (!make(colour, width, height).save(png, "PNG"))
+        return false;
+    const int status = QProcess::execute(QStringLiteral("/usr/bin/convert"), {png, QStringLiteral("GIF:") + path});
+    QFile::remove(png);
+    return status == 0;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool near(QColor a, QColor b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace TestPictures
