@@ -2,6 +2,7 @@
 #include "main_window/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
+#include "platform/WallpaperSetter.h"
 
 #include <QApplication>
 
@@ -15,7 +16,8 @@ int main(int argc, char** argv)
 
     QtDialogs dialogs;
     SystemClock clock;
-    AppServices services{dialogs, clock, Folders::forRunningProgram(), {}};
+    const std::unique_ptr<WallpaperSetter> wallpaperSetter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
+    AppServices services{dialogs, clock, Folders::forRunningProgram(), *wallpaperSetter, {}};
 
     MainForm mainForm(services);
     QObject::connect(&mainForm, &MainForm::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -79,7 +79,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 MainForm::MainForm(AppServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_services(services), m_current(Picture::builtin())
+      m_services(services), m_current(Picture::builtin()),
+      m_wallpaper(services.module, services.folders.bitmapPath(), services.wallpaperSetter)
 {
     setObjectName(QStringLiteral("MainForm"));
     buildControls();
@@ -92,6 +93,8 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
         exitProgram();
     });
     connect(mnuExit, &QAction::triggered, this, &MainForm::exitProgram);
+    connect(cmdSet1, &QPushButton::clicked, this,
+            [this] { SetWallPaper(m_services.folders.entryPath(lstPic->entry(lstPic->selectedIndex()))); });
 }
 
 MainForm::~MainForm() = default;
@@ -281,6 +284,22 @@ void MainForm::showPicture(const Picture& picture, const QString& loadText)
     txtLoad->setText(loadText);
     txtLoad->setCursorPosition(0);
     m_current = picture;
+}
+
+void MainForm::ChangePicture(const QString& FileName)
+{
+    Q_UNUSED(FileName); // the picture always comes from the preview
+    const Wallpaper::Outcome outcome = m_wallpaper.apply(m_current, true);
+    if (!outcome.message.isEmpty())
+        m_services.dialogs.message(this, outcome.message, applicationTitle(), Dialogs::Icon::Warning);
+}
+
+void MainForm::SetWallPaper(const QString& path)
+{
+    Q_UNUSED(path);
+    const Wallpaper::Outcome outcome = m_wallpaper.apply(m_current, false);
+    if (!outcome.message.isEmpty())
+        m_services.dialogs.message(this, outcome.message, applicationTitle(), Dialogs::Icon::Warning);
 }
 
 void MainForm::tickClock()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Picture.h"
+#include "wallpaper/Wallpaper.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +35,12 @@ public:
     const Picture& currentPicture() const { return m_current; }
     // Loads the library entry at `position` into the preview, as a click on the list does.
     bool loadEntry(int position);
+
+    // Makes the current picture the wallpaper; the scheduler's way (the name it is given is not used).
+    void ChangePicture(const QString& FileName);
+    // The same for "Set Wall Paper", which tells the desktop only after a good write.
+    void SetWallPaper(const QString& path);
+    Wallpaper& wallpaper() { return m_wallpaper; }
 
     AppServices& services() const { return m_services; }
     const QString& DataFile() const { return m_dataFile; }
@@ -89,4 +96,5 @@ private:
     bool m_saveFailureShown = false;
     bool m_shownOnce = false;
     Picture m_current;
+    Wallpaper m_wallpaper;
 };

@@ -40,7 +40,8 @@ Folders Folders::forProgramIn(const QString& programFolder, const QString& userD
     const bool installed = !installedBinFolder.isEmpty() &&
                            QFileInfo(program).canonicalFilePath() == QFileInfo(installedBinFolder).canonicalFilePath();
     const bool besideProgram = !installed && ownedByUser(program) && canCreateFilesIn(program);
-    return Folders{program, besideProgram ? program : QDir::cleanPath(userDataFolder)};
+    const QString userData = QDir::cleanPath(userDataFolder);
+    return Folders{program, besideProgram ? program : userData, userData};
 }
 
 Folders Folders::forRunningProgram()

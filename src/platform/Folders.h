@@ -6,10 +6,12 @@
 struct Folders {
     QString program; // the folder holding the program file, without a trailing separator
     QString data;    // the folder holding "Images" and "wallppr.txt"
+    QString userData; // the user's own data folder: the wallpaper bitmap is written here
 
     QString libraryFolder() const { return data + QStringLiteral("/Images"); }
     QString entryPath(const QString& name) const { return libraryFolder() + u'/' + name; }
     QString listFile() const { return data + QStringLiteral("/wallppr.txt"); }
+    QString bitmapPath() const { return userData + QStringLiteral("/Tapestrel.bmp"); }
 
     // The library stays beside the program when that folder is the user's own and writable and not the folder
     // Tapestrel was installed into; otherwise it moves to the user's data folder, decided once at start.

@@ -5,6 +5,7 @@
 
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
+#include "platform/WallpaperSetter.h"
 
 #include <QTemporaryDir>
 
@@ -16,7 +17,18 @@ struct MainFormFixture {
     QTemporaryDir programDir;
     ScriptedDialogs dialogs;
     ManualClock clock;
-    AppServices services{dialogs, clock, Folders{programDir.path(), programDir.path()}, {}};
+    // Records what the desktop was told, so tests that do not look at a desktop still see the hand-over.
+    struct RecordingSetter final : WallpaperSetter {
+        QStringList applied;
+        QString desktopName() const override { return QStringLiteral("a test desktop"); }
+        Result apply(const QString& bitmapPath) override
+        {
+            applied.append(bitmapPath);
+            return {};
+        }
+    } desktop;
+    AppServices services{dialogs, clock,
+                         Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, desktop, {}};
     std::unique_ptr<MainForm> form = std::make_unique<MainForm>(services);
 
     QString path(const QString& relative) const { return programDir.filePath(relative); }
