@@ -1,50 +1,78 @@
 #include "library/PictureLibrary.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#else
 #include <filesystem>
+#endif
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace PictureLibrary {
 
 void sortNames(QStringList& names)
 {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b; // names that differ only in case keep a stable order
-    });
+    // Fold each name once rather than at every comparison: it sorts a library of thousands several times faster.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(names.size());
+    for (QString& name : names)
+        keyed.emplace_back(name.toCaseFolded(), std::move(name));
+    std::sort(keyed.begin(), keyed.end()); // names that differ only in case keep a stable order
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[size_t(i)].second);
 }
 
 std::optional<QStringList> listFolder(const QString& folder)
 {
-    // std::filesystem reads the directory without a stat per entry where the system reports the file type,
-    // several times faster than QDir on a library of thousands of pictures.
+    QStringList names;
+#ifdef Q_OS_UNIX
+    // readdir reports each entry's type without a stat per file: several times faster than QDir or
+    // std::filesystem on a library of thousands of pictures.
+    const QByteArray path = QFile::encodeName(folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return std::nullopt;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue; // hidden files, "." and ".."
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st {};
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    const bool failed = errno != 0;
+    ::closedir(dir);
+    if (failed)
+        return std::nullopt;
+#else
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::directory_iterator it(QFile::encodeName(folder).toStdString(), error);
+    fs::directory_iterator it(folder.toStdWString(), error);
     if (error)
         return std::nullopt;
-    QStringList names;
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error)
             return std::nullopt;
-        const fs::directory_entry& entry = *it;
         std::error_code typeError;
-        if (!entry.is_regular_file(typeError))
+        if (!it->is_regular_file(typeError))
             continue;
-#ifdef Q_OS_WIN
-        const QString name = QString::fromStdWString(entry.path().filename().wstring());
-        if (QFileInfo(entry.path()).isHidden())
+        const QString name = QString::fromStdWString(it->path().filename().wstring());
+        if (name.startsWith(u'.') || QFileInfo(QString::fromStdWString(it->path().wstring())).isHidden())
             continue;
-#else
-        const QString name = QFile::decodeName(QByteArray::fromStdString(entry.path().filename().string()));
-        if (name.startsWith(u'.'))
-            continue;
-#endif
         names.append(name);
     }
+#endif
     sortNames(names);
     return names;
 }

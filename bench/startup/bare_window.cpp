@@ -1,0 +1,13 @@
+// The reference: a bare Qt window program that ends as soon as its window is on screen.
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(414, 289);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window) ? 0 : 1;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Start-up with 10,000 pictures against a bare Qt window, and the preview of an 8K photo against a full decode.
+# Usage: bench/startup/run.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+T=$(mktemp -d)
+trap 'kill $xvfb 2>/dev/null; rm -rf "$T"' EXIT
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+export HOME=$T/home XDG_RUNTIME_DIR=$T/runtime QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$T/display" 2>/dev/null & xvfb=$!
+for _ in $(seq 100); do [ -s "$T/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$T/display")"
+
+/usr/bin/convert -size 64x48 gradient:orange-navy "$T/seed.jpg"
+python3 "$here/make_pictures.py" "$T/library" 10000 "$T/seed.jpg"
+BENCH_VERBOSE=1 "$build/bench/startup/bench_startup" "$T/library"
+echo "== start-up to MainForm shown, 10,000 pictures, against a bare Qt window"
+hyperfine -N -w 3 -r 20 --export-json "$T/startup.json" \
+    -n bare "$build/bench/startup/bench_bare_window" \
+    -n tapestrel "$build/bench/startup/bench_startup $T/library"
+python3 - "$T/startup.json" <<'PY'
+import json, statistics, sys
+runs = {r["command"]: statistics.median(r["times"]) for r in json.load(open(sys.argv[1]))["results"]}
+print(f"median bare {runs['bare']*1000:.1f} ms, tapestrel {runs['tapestrel']*1000:.1f} ms, "
+      f"ratio {runs['tapestrel']/runs['bare']:.2f} (goal <= 2)")
+PY
+
+echo "== preview of photo-like 8K JPEGs against their full decode"
+"$build/bench/startup/bench_preview" --make "$T"
+for kind in smooth noisy; do "$build/bench/startup/bench_preview" "$T/photo-$kind.jpg" 9; done

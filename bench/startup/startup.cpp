@@ -1,0 +1,34 @@
+// Tapestrel's start-up as the program does it, over the program folder given as the argument; ends as soon as
+// MainForm is on screen with its list filled.
+#include "library/PictureList.h"
+#include "main_window/AppServices.h"
+#include "main_window/MainForm.h"
+#include "platform/Clock.h"
+#include "platform/QtDialogs.h"
+#include "platform/WallpaperSetter.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_startup PROGRAM_FOLDER\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QtDialogs dialogs;
+    SystemClock clock;
+    const std::unique_ptr<WallpaperSetter> setter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
+    AppServices services{dialogs, clock, Folders{folder, folder, folder + QStringLiteral("/user-data")}, *setter, {}};
+    MainForm form(services);
+    form.start();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+        std::printf("%d pictures listed\n", form.lstPic->count());
+    return 0;
+}
