@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tapestrel"));
     QApplication::setApplicationVersion(QStringLiteral("4.0.1"));
-    QApplication::setDesktopFileName(QStringLiteral("tapestrel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.tapestrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/tapestrel.svg")));
 
     QtDialogs dialogs;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs Tapestrel into a prefix nobody may write (a read-only bind mount, real for root too), checks that what
+# Linux desktops look for is there and valid, and that the installed program keeps its library in the user's data.
+set -euo pipefail
+build=$1
+prefix=$TAPESTREL_TEST_TMP/prefix
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+share=$prefix/share
+[ -x "$prefix/bin/tapestrel" ] || fail "no program in $prefix/bin"
+desktop-file-validate "$share/applications/org.example.tapestrel.desktop" | grep -v '^.*: hint:' && fail "desktop file" || true
+appstreamcli validate --no-net "$share/metainfo/org.example.tapestrel.metainfo.xml" >/dev/null || fail "metainfo"
+[ -f "$share/icons/hicolor/scalable/apps/tapestrel.svg" ] || fail "no scalable icon"
+for size in 16 22 24 32 48 64 128 256; do
+    icon=$share/icons/hicolor/${size}x${size}/apps/tapestrel.png
+    [ -f "$icon" ] || fail "no ${size}px icon"
+    [ "$(/usr/bin/identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "${size}px icon has the wrong size"
+done
+echo "PASS: installed files are where desktops look and valid"
+
+mount --bind "$prefix" "$prefix" && mount -o remount,bind,ro "$prefix"
+touch "$prefix/bin/probe" 2>/dev/null && fail "the prefix is still writable"
+"$prefix/bin/tapestrel" >"$TAPESTREL_TEST_TMP/tapestrel.log" 2>&1 &
+app=$!
+for _ in $(seq 100); do [ -f "$XDG_DATA_HOME/tapestrel/wallppr.txt" ] && break; sleep 0.1; done
+xdotool search --sync --limit 1 --name '^The Tapestrel - Version 4.0.1$' >/dev/null
+kill "$app"; wait "$app" 2>/dev/null || true
+[ -d "$XDG_DATA_HOME/tapestrel/Images" ] || fail "no library in the user's data folder"
+[ -f "$XDG_DATA_HOME/tapestrel/wallppr.txt" ] || fail "no list file in the user's data folder"
+[ ! -e "$prefix/bin/Images" ] || fail "a library beside the installed program"
+echo "PASS: the installed program keeps its library in $XDG_DATA_HOME/tapestrel"
+echo "2 passed, 0 failed"
