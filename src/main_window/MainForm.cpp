@@ -169,8 +169,11 @@ void MainForm::buildControls()
 
     // Hidden: their pictures become the pointers of the links.
     InfoIcon = icon(this, "InfoIcon", QStringLiteral(":/assets/howto.png"), twips(3960, 3000, 480, 480), false);
+    InfoIcon->setAccessibleName(QStringLiteral("How To pointer"));
     InfoImage = icon(this, "InfoImage", QStringLiteral(":/assets/mail.png"), twips(1080, 3720, 480, 480), false);
+    InfoImage->setAccessibleName(QStringLiteral("E-mail pointer"));
     WebImage = icon(this, "WebImage", QStringLiteral(":/assets/web.png"), twips(5160, 3480, 480, 480), false);
+    WebImage->setAccessibleName(QStringLiteral("Web pointer"));
 
     mnuPopUp = new QMenu(QStringLiteral("PopUp_Menu"), this);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
