@@ -183,13 +183,14 @@ QStringList LibraryFlows::droppedFiles(const QDropEvent& event)
 bool LibraryFlows::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_form.Image1) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-            m_pressedOnPreview = true;
-        } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        const bool release = event->type() == QEvent::MouseButtonRelease;
+        if ((press || release) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             // A click: pressed and released over the preview.
-            const bool click = m_pressedOnPreview && m_form.Image1->rect().contains(mouse->position().toPoint());
-            m_pressedOnPreview = false;
+            const bool click = release && m_pressedOnPreview &&
+                               m_form.Image1->rect().contains(mouse->position().toPoint());
+            m_pressedOnPreview = press;
             if (click)
                 AddImage();
         }
