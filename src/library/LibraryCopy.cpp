@@ -10,15 +10,16 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("LibraryCopy", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("LibraryCopy", text);
+}
 
 // Hidden, so the list never shows a copy in progress; the X's become six letters or digits.
 const QString temporaryPrefix = QStringLiteral(".tapestrel-add-");
 
 } // namespace
 
-std::optional<Picture> LibraryCopy::readPicture(const QString& source, QString* error)
-{
+std::optional<Picture> LibraryCopy::readPicture(const QString& source, QString* error) {
     const QString name = QFileInfo(source).fileName();
     if (QFileInfo(source).isDir()) {
         *error = tr("%1 is a folder, not a picture file.").arg(name);
@@ -42,8 +43,7 @@ std::optional<Picture> LibraryCopy::readPicture(const QString& source, QString* 
     return picture;
 }
 
-LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& name)
-{
+LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& name) {
     Result result;
     result.target = m_folder + u'/' + name;
     if (LibraryNames::ImageExists(result.target)) {
@@ -86,14 +86,12 @@ LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& n
     return result;
 }
 
-bool LibraryCopy::isLeftoverName(const QString& name)
-{
+bool LibraryCopy::isLeftoverName(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral("^\\.tapestrel-add-[A-Za-z0-9]{6}$"));
     return pattern.match(name).hasMatch();
 }
 
-void LibraryCopy::sweepLeftovers() const
-{
+void LibraryCopy::sweepLeftovers() const {
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-3600);
     const QFileInfoList hidden =
         QDir(m_folder).entryInfoList({temporaryPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);

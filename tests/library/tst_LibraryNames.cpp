@@ -24,35 +24,37 @@ private slots:
     void caseIsIgnoredOnAFileSystemThatIgnoresIt();
 };
 
-void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator_data()
-{
+void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name");
     const bool windows = QDir::separator() == u'\\';
-    QTest::newRow("a path of this system gives its last part") << "/home/ann/pics/sea.jpg" << "sea.jpg";
-    QTest::newRow("a name without any folder is the name itself") << "sea.jpg" << "sea.jpg";
-    QTest::newRow("a name with spaces and quotes stays whole")
-        << "/pics/my \"blue\" sea 'at' dusk.jpg" << "my \"blue\" sea 'at' dusk.jpg";
+    QTest::newRow("a path of this system gives its last part") << "/home/ann/pics/sea.jpg"
+                                                               << "sea.jpg";
+    QTest::newRow("a name without any folder is the name itself") << "sea.jpg"
+                                                                  << "sea.jpg";
+    QTest::newRow("a name with spaces and quotes stays whole") << "/pics/my \"blue\" sea 'at' dusk.jpg"
+                                                               << "my \"blue\" sea 'at' dusk.jpg";
     QTest::newRow("letters beyond ASCII stay as they are")
         << QStringLiteral("/bilder/Ärger über Öl – 海.gif") << QStringLiteral("Ärger über Öl – 海.gif");
-    QTest::newRow("a path ending in a separator names nothing") << "/pics/" << "";
-    QTest::newRow("the root alone names nothing") << "/" << "";
-    QTest::newRow("an empty text gives an empty name") << "" << "";
+    QTest::newRow("a path ending in a separator names nothing") << "/pics/"
+                                                                << "";
+    QTest::newRow("the root alone names nothing") << "/"
+                                                  << "";
+    QTest::newRow("an empty text gives an empty name") << ""
+                                                       << "";
     QTest::newRow("a backslash separates only where the system uses it")
         << "C:\\pics\\sea.jpg" << (windows ? "sea.jpg" : "C:\\pics\\sea.jpg");
     QTest::newRow("mixed separators: the last one counts")
         << "/pics\\old/sea\\wave.jpg" << (windows ? "wave.jpg" : "sea\\wave.jpg");
 }
 
-void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator()
-{
+void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator() {
     QFETCH(QString, text);
     QFETCH(QString, name);
     QCOMPARE(LibraryNames::StripPath(text), name);
 }
 
-void TestLibraryNames::anythingByTheNameIsInUse_data()
-{
+void TestLibraryNames::anythingByTheNameIsInUse_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("inUse");
     QTest::newRow("a picture file") << "picture" << true;
@@ -63,8 +65,7 @@ void TestLibraryNames::anythingByTheNameIsInUse_data()
     QTest::newRow("nothing at all") << "none" << false;
 }
 
-void TestLibraryNames::anythingByTheNameIsInUse()
-{
+void TestLibraryNames::anythingByTheNameIsInUse() {
     QFETCH(QString, kind);
     QFETCH(bool, inUse);
     QTemporaryDir dir;
@@ -87,8 +88,7 @@ void TestLibraryNames::anythingByTheNameIsInUse()
     QCOMPARE(module.ImageNameInUse, inUse);
 }
 
-void TestLibraryNames::checkImageNameSetsAndClearsTheFlag()
-{
+void TestLibraryNames::checkImageNameSetsAndClearsTheFlag() {
     QTemporaryDir dir;
     QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
     Module1 module;
@@ -103,8 +103,7 @@ void TestLibraryNames::checkImageNameSetsAndClearsTheFlag()
     QVERIFY(!module.ImageNameInUse);
 }
 
-void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo()
-{
+void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo() {
     QTemporaryDir dir; // the test's own temporary folder: a Linux file system, where case matters
     QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
     QVERIFY(!LibraryNames::ignoresCase(dir.path(), {"sea.jpg"}));
@@ -114,8 +113,7 @@ void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo()
     QVERIFY(!module.ImageNameInUse);
 }
 
-void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
-{
+void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt() {
     const QString mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/usr/sbin", "/sbin"});
     const QString fusefat = QStandardPaths::findExecutable("fusefat");
     if (mkfs.isEmpty() || fusefat.isEmpty() || !QFile::exists("/dev/fuse"))
