@@ -17,7 +17,8 @@
 
 namespace {
 
-double median(const std::function<void(int)>& run, int times) {
+double median(const std::function<void(int)>& run, int times)
+{
     std::vector<double> took;
     for (int i = 0; i < times; ++i) {
         QElapsedTimer timer;
@@ -31,7 +32,8 @@ double median(const std::function<void(int)>& run, int times) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const int runs = 15;

@@ -10,7 +10,8 @@
 
 namespace {
 
-QString tr(const char* text) {
+QString tr(const char* text)
+{
     return QCoreApplication::translate("LibraryCopy", text);
 }
 
@@ -19,7 +20,8 @@ const QString temporaryPrefix = QStringLiteral(".tapestrel-add-");
 
 } // namespace
 
-std::optional<Picture> LibraryCopy::readPicture(const QString& source, QString* error) {
+std::optional<Picture> LibraryCopy::readPicture(const QString& source, QString* error)
+{
     const QString name = QFileInfo(source).fileName();
     if (QFileInfo(source).isDir()) {
         *error = tr("%1 is a folder, not a picture file.").arg(name);
@@ -43,7 +45,8 @@ std::optional<Picture> LibraryCopy::readPicture(const QString& source, QString* 
     return picture;
 }
 
-LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& name) {
+LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& name)
+{
     Result result;
     result.target = m_folder + u'/' + name;
     if (LibraryNames::ImageExists(result.target)) {
@@ -86,12 +89,14 @@ LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& n
     return result;
 }
 
-bool LibraryCopy::isLeftoverName(const QString& name) {
+bool LibraryCopy::isLeftoverName(const QString& name)
+{
     static const QRegularExpression pattern(QStringLiteral("^\\.tapestrel-add-[A-Za-z0-9]{6}$"));
     return pattern.match(name).hasMatch();
 }
 
-void LibraryCopy::sweepLeftovers() const {
+void LibraryCopy::sweepLeftovers() const
+{
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-3600);
     const QFileInfoList hidden =
         QDir(m_folder).entryInfoList({temporaryPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);

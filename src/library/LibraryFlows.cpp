@@ -31,7 +31,8 @@ public:
 } // namespace
 
 LibraryFlows::LibraryFlows(MainForm& form)
-    : QObject(&form), m_form(form), m_copy(form.services().folders.libraryFolder()) {
+    : QObject(&form), m_form(form), m_copy(form.services().folders.libraryFolder())
+{
     connect(form.cmdAddImg, &QPushButton::clicked, this, &LibraryFlows::AddImage);
     connect(form.cmdDelete, &QPushButton::clicked, this, &LibraryFlows::deleteSelected);
     form.Image1->installEventFilter(this);
@@ -41,7 +42,8 @@ LibraryFlows::LibraryFlows(MainForm& form)
     form.txtLoad->setAcceptDrops(false);
 }
 
-void LibraryFlows::AddImage() {
+void LibraryFlows::AddImage()
+{
     const std::optional<QString> sel = m_form.services().dialogs.openFile(
         &m_form, QStringLiteral("The Tapestrel - Add Image File"),
         {QStringLiteral("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.bmp *.gif)")});
@@ -50,7 +52,8 @@ void LibraryFlows::AddImage() {
     addFile(*sel);
 }
 
-bool LibraryFlows::addFile(const QString& sel) {
+bool LibraryFlows::addFile(const QString& sel)
+{
     AppServices& services = m_form.services();
     const QString library = services.folders.libraryFolder();
     const QString bare = LibraryNames::StripPath(sel);
@@ -106,7 +109,8 @@ bool LibraryFlows::addFile(const QString& sel) {
     return true;
 }
 
-void LibraryFlows::showNameInUse(const QString& bare) {
+void LibraryFlows::showNameInUse(const QString& bare)
+{
     AppServices& services = m_form.services();
     services.dialogs.message(&m_form,
                              QStringLiteral("There is already IMAGE File with this name: --> ") + bare +
@@ -117,11 +121,13 @@ void LibraryFlows::showNameInUse(const QString& bare) {
     services.module.ImageNameInUse = false;
 }
 
-void LibraryFlows::warn(const QString& text) {
+void LibraryFlows::warn(const QString& text)
+{
     m_form.services().dialogs.message(&m_form, text, applicationTitle(), Dialogs::Icon::Warning);
 }
 
-void LibraryFlows::deleteSelected() {
+void LibraryFlows::deleteSelected()
+{
     AppServices& services = m_form.services();
     PictureList* list = m_form.lstPic;
     if (list->count() == 0) {
@@ -161,7 +167,8 @@ void LibraryFlows::deleteSelected() {
     emit pictureDeleted(name);
 }
 
-QStringList LibraryFlows::droppedFiles(const QDropEvent& event) {
+QStringList LibraryFlows::droppedFiles(const QDropEvent& event)
+{
     QStringList files;
     const QMimeData* data = event.mimeData();
     if (!data || !data->hasUrls())
@@ -173,7 +180,8 @@ QStringList LibraryFlows::droppedFiles(const QDropEvent& event) {
     return files;
 }
 
-bool LibraryFlows::eventFilter(QObject* watched, QEvent* event) {
+bool LibraryFlows::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == m_form.Image1) {
         const bool press = event->type() == QEvent::MouseButtonPress;
         const bool release = event->type() == QEvent::MouseButtonRelease;

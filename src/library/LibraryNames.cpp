@@ -10,7 +10,8 @@ namespace LibraryNames {
 
 namespace {
 
-QString swapCase(const QString& text) {
+QString swapCase(const QString& text)
+{
     QString swapped = text;
     for (QChar& c : swapped)
         c = c.isUpper() ? c.toLower() : c.toUpper();
@@ -19,19 +20,22 @@ QString swapCase(const QString& text) {
 
 } // namespace
 
-QString StripPath(const QString& text) {
+QString StripPath(const QString& text)
+{
     // QDir::separator() is "\" on Windows, where "/" separates as well.
     const qsizetype last = std::max(text.lastIndexOf(u'/'), text.lastIndexOf(QDir::separator()));
     return last < 0 ? text : text.mid(last + 1);
 }
 
-bool ImageExists(const QString& path) {
+bool ImageExists(const QString& path)
+{
     // Opening for reading would call an unreadable file absent and let a copy replace it.
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
 
-bool ignoresCase(const QString& folder, const QStringList& names) {
+bool ignoresCase(const QString& folder, const QStringList& names)
+{
     for (const QString& name : names) {
         const QString swapped = swapCase(name);
         if (swapped == name)
@@ -44,7 +48,8 @@ bool ignoresCase(const QString& folder, const QStringList& names) {
     return false;
 }
 
-void CheckImageName(Module1& module, const QString& libraryFolder, const QString& name) {
+void CheckImageName(Module1& module, const QString& libraryFolder, const QString& name)
+{
     module.ImageNameInUse = false;
     if (ImageExists(libraryFolder + u'/' + name)) {
         module.ImageNameInUse = true;

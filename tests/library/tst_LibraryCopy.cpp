@@ -10,17 +10,20 @@
 
 namespace {
 
-QByteArray read(const QString& path) {
+QByteArray read(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // Everything in the folder, hidden files included: what a copy may have left behind.
-QStringList everything(const QString& folder) {
+QStringList everything(const QString& folder)
+{
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-Picture picture(const QString& path) {
+Picture picture(const QString& path)
+{
     QString error;
     std::optional<Picture> loaded = LibraryCopy::readPicture(path, &error);
     if (!loaded)
@@ -45,7 +48,8 @@ private slots:
     void sweepRemovesOnlyItsOwnOldLeftovers();
 };
 
-void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken_data() {
+void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken_data()
+{
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("taken");
     QTest::newRow("a JPEG") << "JPEG" << true;
@@ -61,7 +65,8 @@ void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken_data() {
     QTest::newRow("a file that is not there") << "missing" << false;
 }
 
-void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken() {
+void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken()
+{
     QFETCH(QString, kind);
     QFETCH(bool, taken);
     QTemporaryDir dir;
@@ -90,7 +95,8 @@ void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken() {
     QCOMPARE(error.isEmpty(), taken);
 }
 
-void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse_data() {
+void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse_data()
+{
     QTest::addColumn<QString>("name");
     QTest::newRow("a plain name") << "sea.jpg";
     QTest::newRow("spaces") << "sea at  dusk .jpg";
@@ -99,7 +105,8 @@ void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse_data() {
     QTest::newRow("a name much like the temporary files") << "tapestrel-add-abcdef.jpg";
 }
 
-void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse() {
+void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse()
+{
     QFETCH(QString, name);
     QTemporaryDir source;
     QTemporaryDir library;
@@ -114,14 +121,16 @@ void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse() {
     QVERIFY(QFileInfo(library.filePath(name)).permissions().testFlag(QFile::ReadOther));
 }
 
-void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced_data() {
+void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced_data()
+{
     QTest::addColumn<QString>("what");
     QTest::newRow("another file appears") << "file";
     QTest::newRow("a link that leads nowhere appears") << "dangling link";
     QTest::newRow("a folder appears") << "folder";
 }
 
-void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced() {
+void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
+{
     QFETCH(QString, what);
     QTemporaryDir source;
     QTemporaryDir library;
@@ -153,14 +162,16 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced() {
         QVERIFY(QFileInfo(library.filePath("sea.jpg")).isDir());
 }
 
-void TestLibraryCopy::aFailedCopyLeavesNothingBehind_data() {
+void TestLibraryCopy::aFailedCopyLeavesNothingBehind_data()
+{
     QTest::addColumn<QString>("failure");
     QTest::newRow("the disk is full") << "full";
     QTest::newRow("the library folder is read-only") << "read-only";
     QTest::newRow("a file stands where the library folder should be") << "file";
 }
 
-void TestLibraryCopy::aFailedCopyLeavesNothingBehind() {
+void TestLibraryCopy::aFailedCopyLeavesNothingBehind()
+{
     QFETCH(QString, failure);
     QTemporaryDir source;
     QTemporaryDir top;
@@ -202,7 +213,8 @@ void TestLibraryCopy::aFailedCopyLeavesNothingBehind() {
         QCOMPARE(read(library), QByteArray("not a folder"));
 }
 
-void TestLibraryCopy::sweepRemovesOnlyItsOwnOldLeftovers() {
+void TestLibraryCopy::sweepRemovesOnlyItsOwnOldLeftovers()
+{
     QTemporaryDir library;
     const QDateTime old = QDateTime::currentDateTime().addDays(-2);
     struct Entry {

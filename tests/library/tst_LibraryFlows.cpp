@@ -19,37 +19,43 @@
 
 namespace {
 
-QByteArray read(const QString& path) {
+QByteArray read(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-QStringList everything(const QString& folder) {
+QStringList everything(const QString& folder)
+{
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 const QString filter = QStringLiteral("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.bmp *.gif)");
 
-QString inUseText(const QString& bare) {
+QString inUseText(const QString& bare)
+{
     return "There is already IMAGE File with this name: --> " + bare +
            " <-- Please Re-Name your IMAGE file before importing it into The Tapestrel. This is done to avoid image "
            "file override!";
 }
 
-QString inUseTitle(const QString& bare) {
+QString inUseTitle(const QString& bare)
+{
     return "The Tapestrel - IMAGE File Name is already in USE: " + bare;
 }
 
 // A started window over a library holding `names` (JPEG pictures), with a folder of pictures to add beside it.
 struct Library : MainFormFixture {
     QTemporaryDir outside;
-    explicit Library(const QStringList& names = {}) {
+    explicit Library(const QStringList& names = {})
+    {
         QDir().mkpath(images());
         for (const QString& name : names)
             TestPictures::write(images() + u'/' + name, "JPEG", QColor(20, 20, 200));
         form->start();
     }
-    QString add(const QString& name, const char* format = "JPEG", QColor colour = QColor(200, 100, 50)) {
+    QString add(const QString& name, const char* format = "JPEG", QColor colour = QColor(200, 100, 50))
+    {
         const QString path = outside.filePath(name);
         TestPictures::write(path, format, colour);
         return path;
@@ -80,7 +86,8 @@ private slots:
     void dragsWithoutLocalFilesAreRefused();
 };
 
-void TestLibraryFlows::cancellingTheDialogChangesAndShowsNothing() {
+void TestLibraryFlows::cancellingTheDialogChangesAndShowsNothing()
+{
     Library f({"kept.jpg"});
     const QByteArray before = f.previewBytes();
     f.dialogs.files.enqueue(std::nullopt);
@@ -95,7 +102,8 @@ void TestLibraryFlows::cancellingTheDialogChangesAndShowsNothing() {
     QCOMPARE(f.form->txtLoad->text(), QString());
 }
 
-void TestLibraryFlows::aGoodAddCopiesShowsAndLists_data() {
+void TestLibraryFlows::aGoodAddCopiesShowsAndLists_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<bool>("byPreviewClick");
@@ -109,7 +117,8 @@ void TestLibraryFlows::aGoodAddCopiesShowsAndLists_data() {
         << "KEPT.JPG" << QByteArray("JPEG") << false;
 }
 
-void TestLibraryFlows::aGoodAddCopiesShowsAndLists() {
+void TestLibraryFlows::aGoodAddCopiesShowsAndLists()
+{
     QFETCH(QString, name);
     QFETCH(QByteArray, format);
     QFETCH(bool, byPreviewClick);
@@ -134,14 +143,16 @@ void TestLibraryFlows::aGoodAddCopiesShowsAndLists() {
     QVERIFY(!f.services.module.ImageNameInUse);
 }
 
-void TestLibraryFlows::aNameInUseIsRefusedWithItsMessage_data() {
+void TestLibraryFlows::aNameInUseIsRefusedWithItsMessage_data()
+{
     QTest::addColumn<QString>("from");
     QTest::newRow("a picture chosen from the library itself") << "library";
     QTest::newRow("a picture elsewhere with a library picture's name") << "elsewhere";
     QTest::newRow("a name held in the library by a folder") << "folder";
 }
 
-void TestLibraryFlows::aNameInUseIsRefusedWithItsMessage() {
+void TestLibraryFlows::aNameInUseIsRefusedWithItsMessage()
+{
     QFETCH(QString, from);
     Library f({"kept.jpg"});
     QString sel;
@@ -173,7 +184,8 @@ void TestLibraryFlows::aNameInUseIsRefusedWithItsMessage() {
     QCOMPARE(f.form->txtLoad->text(), QString());
 }
 
-void TestLibraryFlows::aNameTakenDuringTheCopyIsNeverReplaced() {
+void TestLibraryFlows::aNameTakenDuringTheCopyIsNeverReplaced()
+{
     Library f({"kept.jpg"});
     const QString sel = f.add("sea.jpg");
     const QByteArray preview = f.previewBytes();
@@ -191,7 +203,8 @@ void TestLibraryFlows::aNameTakenDuringTheCopyIsNeverReplaced() {
     QVERIFY(!f.services.module.ImageNameInUse);
 }
 
-void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy_data() {
+void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy_data()
+{
     QTest::addColumn<QString>("kind");
     QTest::newRow("a text file named .jpg") << "text";
     QTest::newRow("an empty file") << "empty";
@@ -202,7 +215,8 @@ void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy_data() {
     QTest::newRow("a hidden file, which the list would never show") << "hidden";
 }
 
-void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy() {
+void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy()
+{
     QFETCH(QString, kind);
     Library f({"kept.jpg"});
     QString sel = f.outside.filePath("odd one.jpg");
@@ -230,13 +244,15 @@ void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy() {
     QCOMPARE(f.form->lstPic->entries(), QStringList{"kept.jpg"});
 }
 
-void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing_data() {
+void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing_data()
+{
     QTest::addColumn<QString>("failure");
     QTest::newRow("the disk is full") << "full";
     QTest::newRow("the library folder is read-only") << "read-only";
 }
 
-void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing() {
+void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing()
+{
     QFETCH(QString, failure);
     Library f({"kept.jpg"});
     const QString sel = f.add("sea.jpg");
@@ -259,7 +275,8 @@ void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing() {
     QCOMPARE(f.form->lstPic->entries(), QStringList{"kept.jpg"});
 }
 
-void TestLibraryFlows::deleteAsksAndActs_data() {
+void TestLibraryFlows::deleteAsksAndActs_data()
+{
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("answer");
@@ -278,7 +295,8 @@ void TestLibraryFlows::deleteAsksAndActs_data() {
         << two << 1 << "Yes, read-only" << QStringList{"Deleting Image", applicationTitle()} << two;
 }
 
-void TestLibraryFlows::deleteAsksAndActs() {
+void TestLibraryFlows::deleteAsksAndActs()
+{
     QFETCH(QStringList, files);
     QFETCH(int, selected);
     QFETCH(QString, answer);
@@ -341,7 +359,8 @@ void TestLibraryFlows::deleteAsksAndActs() {
     }
 }
 
-void TestLibraryFlows::deletingThePictureOnShowKeepsThePreview() {
+void TestLibraryFlows::deletingThePictureOnShowKeepsThePreview()
+{
     Library f({"kept.jpg", "sea.jpg"});
     f.form->lstPic->select(1);
     QCOMPARE(f.form->txtLoad->text(), QString("sea.jpg"));
@@ -358,7 +377,8 @@ void TestLibraryFlows::deletingThePictureOnShowKeepsThePreview() {
     QCOMPARE(f.form->txtLoad->text(), QString("sea.jpg"));
 }
 
-void TestLibraryFlows::droppedFilesAreAddedOneByOneByTheSameRules() {
+void TestLibraryFlows::droppedFilesAreAddedOneByOneByTheSameRules()
+{
     Library f({"kept.jpg"});
     const QString first = f.add("first picture.jpg");
     const QString taken = f.add("kept.jpg", "BMP");
@@ -391,7 +411,8 @@ void TestLibraryFlows::droppedFilesAreAddedOneByOneByTheSameRules() {
     QCOMPARE(f.form->lstPic->entries(), everything(f.images()));
 }
 
-void TestLibraryFlows::dragsWithoutLocalFilesAreRefused() {
+void TestLibraryFlows::dragsWithoutLocalFilesAreRefused()
+{
     Library f({"kept.jpg"});
     QMimeData data;
     data.setUrls({QUrl("https://example.org/web.jpg")});

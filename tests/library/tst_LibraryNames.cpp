@@ -24,7 +24,8 @@ private slots:
     void caseIsIgnoredOnAFileSystemThatIgnoresIt();
 };
 
-void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator_data() {
+void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name");
     const bool windows = QDir::separator() == u'\\';
@@ -48,13 +49,15 @@ void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator_data() {
         << "/pics\\old/sea\\wave.jpg" << (windows ? "wave.jpg" : "sea\\wave.jpg");
 }
 
-void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator() {
+void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator()
+{
     QFETCH(QString, text);
     QFETCH(QString, name);
     QCOMPARE(LibraryNames::StripPath(text), name);
 }
 
-void TestLibraryNames::anythingByTheNameIsInUse_data() {
+void TestLibraryNames::anythingByTheNameIsInUse_data()
+{
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("inUse");
     QTest::newRow("a picture file") << "picture" << true;
@@ -65,7 +68,8 @@ void TestLibraryNames::anythingByTheNameIsInUse_data() {
     QTest::newRow("nothing at all") << "none" << false;
 }
 
-void TestLibraryNames::anythingByTheNameIsInUse() {
+void TestLibraryNames::anythingByTheNameIsInUse()
+{
     QFETCH(QString, kind);
     QFETCH(bool, inUse);
     QTemporaryDir dir;
@@ -88,7 +92,8 @@ void TestLibraryNames::anythingByTheNameIsInUse() {
     QCOMPARE(module.ImageNameInUse, inUse);
 }
 
-void TestLibraryNames::checkImageNameSetsAndClearsTheFlag() {
+void TestLibraryNames::checkImageNameSetsAndClearsTheFlag()
+{
     QTemporaryDir dir;
     QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
     Module1 module;
@@ -103,7 +108,8 @@ void TestLibraryNames::checkImageNameSetsAndClearsTheFlag() {
     QVERIFY(!module.ImageNameInUse);
 }
 
-void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo() {
+void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo()
+{
     QTemporaryDir dir; // the test's own temporary folder: a Linux file system, where case matters
     QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
     QVERIFY(!LibraryNames::ignoresCase(dir.path(), {"sea.jpg"}));
@@ -113,7 +119,8 @@ void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo() {
     QVERIFY(!module.ImageNameInUse);
 }
 
-void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt() {
+void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
+{
     const QString mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/usr/sbin", "/sbin"});
     const QString fusefat = QStandardPaths::findExecutable("fusefat");
     if (mkfs.isEmpty() || fusefat.isEmpty() || !QFile::exists("/dev/fuse"))
