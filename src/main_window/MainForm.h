@@ -100,5 +100,5 @@ private:
     bool m_shownOnce = false;
     Picture m_current;
     Wallpaper m_wallpaper;
-    LibraryFlows* m_libraryFlows; // a child of the window
+    LibraryFlows* m_libraryFlows = nullptr; // a child of the window
 };
