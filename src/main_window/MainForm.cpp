@@ -1,6 +1,7 @@
 #include "main_window/MainForm.h"
 
 #include "MakerInfo.h"
+#include "library/LibraryFlows.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
 #include "main_window/DesignUnits.h"
@@ -95,6 +96,7 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
     connect(mnuExit, &QAction::triggered, this, &MainForm::exitProgram);
     connect(cmdSet1, &QPushButton::clicked, this,
             [this] { SetWallPaper(m_services.folders.entryPath(lstPic->entry(lstPic->selectedIndex()))); });
+    m_libraryFlows = new LibraryFlows(*this);
 }
 
 MainForm::~MainForm() = default;

@@ -9,6 +9,7 @@
 #include <optional>
 
 struct AppServices;
+class LibraryFlows;
 class PictureList;
 class QAction;
 class QCheckBox;
@@ -41,6 +42,8 @@ public:
     // The same for "Set Wall Paper", which tells the desktop only after a good write.
     void SetWallPaper(const QString& path);
     Wallpaper& wallpaper() { return m_wallpaper; }
+    // Adding and deleting pictures: "Add Picture", a click on the preview, dropped files, "Delete Picture".
+    LibraryFlows& libraryFlows() { return *m_libraryFlows; }
 
     AppServices& services() const { return m_services; }
     const QString& DataFile() const { return m_dataFile; }
@@ -97,4 +100,5 @@ private:
     bool m_shownOnce = false;
     Picture m_current;
     Wallpaper m_wallpaper;
+    LibraryFlows* m_libraryFlows = nullptr; // a child of the window
 };

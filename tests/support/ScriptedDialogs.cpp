@@ -1,9 +1,15 @@
 #include "ScriptedDialogs.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 Dialogs::Answer ScriptedDialogs::message(QWidget*, const QString& text, const QString& title, Icon icon,
                                          Buttons buttons)
 {
-    shown.append(Shown{text, title, icon, buttons});
+    std::optional<Qt::CursorShape> cursor;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
+        cursor = QGuiApplication::overrideCursor()->shape();
+    shown.append(Shown{text, title, icon, buttons, cursor});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     return answers.isEmpty() ? Answer::No : answers.dequeue();

@@ -13,6 +13,7 @@ public:
         QString title;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
+        std::optional<Qt::CursorShape> overrideCursor; // the application-wide pointer while the box was up
     };
     struct FileRequest {
         QString title;

@@ -1,0 +1,107 @@
+#include "library/LibraryCopy.h"
+
+#include "library/LibraryNames.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LibraryCopy", text);
+}
+
+// Hidden, so the list never shows a copy in progress; the X's become six letters or digits.
+const QString temporaryPrefix = QStringLiteral(".tapestrel-add-");
+
+} // namespace
+
+std::optional<Picture> LibraryCopy::readPicture(const QString& source, QString* error)
+{
+    const QString name = QFileInfo(source).fileName();
+    if (QFileInfo(source).isDir()) {
+        *error = tr("%1 is a folder, not a picture file.").arg(name);
+        return std::nullopt;
+    }
+    std::optional<Picture> picture = Picture::fromFile(source, error);
+    if (!picture)
+        return std::nullopt;
+    static const QList<QByteArray> taken{"jpeg", "bmp", "gif"};
+    if (!taken.contains(picture->format())) {
+        *error = tr("%1 is a %2 picture; the library takes JPEG, BMP and GIF pictures only.")
+                     .arg(name, QString::fromLatin1(picture->format().toUpper()));
+        return std::nullopt;
+    }
+    // A sound header can still front a broken picture; a small decode finds out cheaply.
+    QString decodeError;
+    if (picture->decodeScaled(QSize(32, 32), &decodeError).isNull()) {
+        *error = tr("%1 cannot be read as a picture: %2").arg(name, decodeError);
+        return std::nullopt;
+    }
+    return picture;
+}
+
+LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& name)
+{
+    Result result;
+    result.target = m_folder + u'/' + name;
+    if (LibraryNames::ImageExists(result.target)) {
+        result.outcome = Outcome::NameInUse;
+        return result;
+    }
+    if (!QDir().mkpath(m_folder)) {
+        result.message = tr("the library folder cannot be created");
+        return result;
+    }
+
+    // Removed with its object on every path that does not end in the move.
+    QTemporaryFile temporary(m_folder + u'/' + temporaryPrefix + QStringLiteral("XXXXXX"));
+    if (!temporary.open()) {
+        result.message = temporary.errorString();
+        return result;
+    }
+    const QByteArray& bytes = picture.bytes();
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
+        result.message = temporary.errorString();
+        return result;
+    }
+    if (beforeMove)
+        beforeMove(result.target);
+    // Unlike QFile::rename, a QTemporaryFile still open moves by a single call that refuses an existing target
+    // and never falls back to copying over it.
+    if (!temporary.rename(result.target)) {
+        if (LibraryNames::ImageExists(result.target)) {
+            result.outcome = Outcome::NameInUse;
+        } else {
+            result.message = temporary.errorString();
+        }
+        return result;
+    }
+    temporary.setAutoRemove(false);
+    // The temporary file was private to its owner; the library file gets the usual permissions.
+    QFile::setPermissions(result.target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                             QFile::ReadGroup | QFile::ReadOther);
+    result.outcome = Outcome::Copied;
+    return result;
+}
+
+bool LibraryCopy::isLeftoverName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.tapestrel-add-[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+void LibraryCopy::sweepLeftovers() const
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QFileInfoList hidden =
+        QDir(m_folder).entryInfoList({temporaryPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : hidden) {
+        if (isLeftoverName(file.fileName()) && !file.isSymLink() && file.lastModified().toUTC() < before)
+            QFile::remove(file.filePath());
+    }
+}

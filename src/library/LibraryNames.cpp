@@ -1,0 +1,71 @@
+#include "library/LibraryNames.h"
+
+#include "library/PictureLibrary.h"
+#include "main_window/Module1.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace LibraryNames {
+
+namespace {
+
+QString swapCase(const QString& text)
+{
+    QString swapped = text;
+    for (QChar& c : swapped)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    return swapped;
+}
+
+} // namespace
+
+QString StripPath(const QString& text)
+{
+    // QDir::separator() is "\" on Windows, where "/" separates as well.
+    const qsizetype last = std::max(text.lastIndexOf(u'/'), text.lastIndexOf(QDir::separator()));
+    return last < 0 ? text : text.mid(last + 1);
+}
+
+bool ImageExists(const QString& path)
+{
+    // Opening for reading would call an unreadable file absent and let a copy replace it.
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool ignoresCase(const QString& folder, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString swapped = swapCase(name);
+        if (swapped == name)
+            continue;
+        // Both spellings side by side can only happen where case matters.
+        if (names.contains(swapped))
+            return false;
+        return ImageExists(folder + u'/' + swapped);
+    }
+    return false;
+}
+
+void CheckImageName(Module1& module, const QString& libraryFolder, const QString& name)
+{
+    module.ImageNameInUse = false;
+    if (ImageExists(libraryFolder + u'/' + name)) {
+        module.ImageNameInUse = true;
+        return;
+    }
+    // The file system found no such entry; where it ignores case its own folding may cover fewer letters than
+    // other systems reading the same disk, so compare against the entries as well.
+    const std::optional<QStringList> names = PictureLibrary::listFolder(libraryFolder);
+    if (!names || !ignoresCase(libraryFolder, *names))
+        return;
+    for (const QString& entry : *names) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            module.ImageNameInUse = true;
+            return;
+        }
+    }
+}
+
+} // namespace LibraryNames

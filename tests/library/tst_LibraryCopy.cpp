@@ -1,0 +1,248 @@
+#include "library/LibraryCopy.h"
+
+#include "PrivateMounts.h"
+#include "TestPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Everything in the folder, hidden files included: what a copy may have left behind.
+QStringList everything(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+Picture picture(const QString& path)
+{
+    QString error;
+    std::optional<Picture> loaded = LibraryCopy::readPicture(path, &error);
+    if (!loaded)
+        qFatal("test picture %s: %s", qPrintable(path), qPrintable(error));
+    return *loaded;
+}
+
+} // namespace
+
+// The copy into the library on real folders, and on folders made to fail for root too (private mounts).
+class TestLibraryCopy : public QObject {
+    Q_OBJECT
+private slots:
+    void onlyReadableJpegBmpAndGifAreTaken_data();
+    void onlyReadableJpegBmpAndGifAreTaken();
+    void copyWritesTheBytesUnderTheNameAndNothingElse_data();
+    void copyWritesTheBytesUnderTheNameAndNothingElse();
+    void aNameTakenBeforeTheMoveIsNeverReplaced_data();
+    void aNameTakenBeforeTheMoveIsNeverReplaced();
+    void aFailedCopyLeavesNothingBehind_data();
+    void aFailedCopyLeavesNothingBehind();
+    void sweepRemovesOnlyItsOwnOldLeftovers();
+};
+
+void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a JPEG") << "JPEG" << true;
+    QTest::newRow("a BMP") << "BMP" << true;
+    QTest::newRow("a GIF") << "GIF" << true;
+    QTest::newRow("a JPEG named .gif: the content decides") << "JPEG as gif" << true;
+    QTest::newRow("a PNG, a picture but not one the library takes") << "PNG" << false;
+    QTest::newRow("a text file named .jpg") << "text" << false;
+    QTest::newRow("an empty file named .jpg") << "empty" << false;
+    QTest::newRow("a BMP cut short inside its header") << "cut BMP" << false;
+    QTest::newRow("only the first bytes of a JPEG") << "cut JPEG" << false;
+    QTest::newRow("a folder named .jpg") << "folder" << false;
+    QTest::newRow("a file that is not there") << "missing" << false;
+}
+
+void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QString path = dir.filePath("picture.jpg");
+    if (kind == "JPEG" || kind == "BMP" || kind == "GIF" || kind == "PNG") {
+        QVERIFY(TestPictures::write(path, qPrintable(kind)));
+    } else if (kind == "JPEG as gif") {
+        path = dir.filePath("picture.gif");
+        QVERIFY(TestPictures::write(path, "JPEG"));
+    } else if (kind == "text") {
+        QVERIFY(TestPictures::writeBytes(path, "just some words\n"));
+    } else if (kind == "empty") {
+        QVERIFY(TestPictures::writeBytes(path, {}));
+    } else if (kind == "cut BMP") {
+        QVERIFY(TestPictures::write(path, "BMP"));
+        QVERIFY(QFile::resize(path, 20));
+    } else if (kind == "cut JPEG") {
+        QVERIFY(TestPictures::write(path, "JPEG"));
+        QVERIFY(QFile::resize(path, 4));
+    } else if (kind == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("picture.jpg"));
+    }
+    QString error;
+    const std::optional<Picture> read = LibraryCopy::readPicture(path, &error);
+    QCOMPARE(bool(read), taken);
+    QCOMPARE(error.isEmpty(), taken);
+}
+
+void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a plain name") << "sea.jpg";
+    QTest::newRow("spaces") << "sea at  dusk .jpg";
+    QTest::newRow("quotes of both kinds") << "my \"blue\" sea's.jpg";
+    QTest::newRow("letters beyond ASCII") << QStringLiteral("Ärger über Öl – 海.jpg");
+    QTest::newRow("a name much like the temporary files") << "tapestrel-add-abcdef.jpg";
+}
+
+void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse()
+{
+    QFETCH(QString, name);
+    QTemporaryDir source;
+    QTemporaryDir library;
+    QVERIFY(TestPictures::write(source.filePath("in.jpg"), "JPEG"));
+    LibraryCopy copy(library.path());
+    const LibraryCopy::Result result = copy.copyIn(picture(source.filePath("in.jpg")), name);
+    QCOMPARE(result.outcome, LibraryCopy::Outcome::Copied);
+    QCOMPARE(result.target, library.filePath(name));
+    QCOMPARE(everything(library.path()), QStringList{name});
+    QCOMPARE(read(library.filePath(name)), read(source.filePath("in.jpg")));
+    // Others may read it, as they may the pictures put there by hand.
+    QVERIFY(QFileInfo(library.filePath(name)).permissions().testFlag(QFile::ReadOther));
+}
+
+void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("another file appears") << "file";
+    QTest::newRow("a link that leads nowhere appears") << "dangling link";
+    QTest::newRow("a folder appears") << "folder";
+}
+
+void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
+{
+    QFETCH(QString, what);
+    QTemporaryDir source;
+    QTemporaryDir library;
+    QVERIFY(TestPictures::write(source.filePath("sea.jpg"), "JPEG"));
+    LibraryCopy copy(library.path());
+    QString seen;
+    copy.beforeMove = [&](const QString& target) {
+        seen = target;
+        QVERIFY(!QFileInfo::exists(target));
+        // The complete copy waits out of sight: unnamed where the system allows it, else under a hidden name.
+        QCOMPARE(QDir(library.path()).entryList(QDir::Files).size(), 0);
+        QVERIFY(everything(library.path()).size() <= 1);
+        if (what == "file")
+            QVERIFY(TestPictures::writeBytes(target, "someone else's picture"));
+        else if (what == "dangling link")
+            QVERIFY(QFile::link(library.filePath("elsewhere.jpg"), target));
+        else
+            QVERIFY(QDir().mkdir(target));
+    };
+    const LibraryCopy::Result result = copy.copyIn(picture(source.filePath("sea.jpg")), "sea.jpg");
+    QCOMPARE(seen, library.filePath("sea.jpg"));
+    QCOMPARE(result.outcome, LibraryCopy::Outcome::NameInUse);
+    QCOMPARE(everything(library.path()), QStringList{"sea.jpg"});
+    if (what == "file")
+        QCOMPARE(read(library.filePath("sea.jpg")), QByteArray("someone else's picture"));
+    else if (what == "dangling link")
+        QCOMPARE(QFileInfo(library.filePath("sea.jpg")).symLinkTarget(), library.filePath("elsewhere.jpg"));
+    else
+        QVERIFY(QFileInfo(library.filePath("sea.jpg")).isDir());
+}
+
+void TestLibraryCopy::aFailedCopyLeavesNothingBehind_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the disk is full") << "full";
+    QTest::newRow("the library folder is read-only") << "read-only";
+    QTest::newRow("a file stands where the library folder should be") << "file";
+}
+
+void TestLibraryCopy::aFailedCopyLeavesNothingBehind()
+{
+    QFETCH(QString, failure);
+    QTemporaryDir source;
+    QTemporaryDir top;
+    QVERIFY(TestPictures::write(source.filePath("sea.jpg"), "JPEG", QColor(10, 200, 30), 400, 300));
+    const Picture sea = picture(source.filePath("sea.jpg"));
+    const QString library = top.filePath("Images");
+    QVERIFY(QDir(top.path()).mkdir("Images"));
+    QVERIFY(TestPictures::write(library + "/kept.jpg", "JPEG"));
+
+    QString why;
+    bool mounted = false;
+    if (failure == "full") {
+        mounted = PrivateMounts::fullTmpfs(library, 64 * 1024, &why);
+        if (!mounted)
+            QSKIP(qPrintable(why));
+    } else if (failure == "read-only") {
+        mounted = PrivateMounts::bindReadOnly(library, &why);
+        if (!mounted)
+            QSKIP(qPrintable(why));
+    } else {
+        QVERIFY(QDir(library).removeRecursively());
+        QVERIFY(TestPictures::writeBytes(library, "not a folder"));
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            PrivateMounts::unmount(library, &why);
+    });
+    const QStringList before = everything(library);
+
+    LibraryCopy copy(library);
+    bool moved = false;
+    copy.beforeMove = [&](const QString&) { moved = true; };
+    const LibraryCopy::Result result = copy.copyIn(sea, "sea.jpg");
+    QCOMPARE(result.outcome, LibraryCopy::Outcome::Failed);
+    QVERIFY(!result.message.isEmpty());
+    QVERIFY(!moved);
+    QCOMPARE(everything(library), before);
+    if (failure == "file")
+        QCOMPARE(read(library), QByteArray("not a folder"));
+}
+
+void TestLibraryCopy::sweepRemovesOnlyItsOwnOldLeftovers()
+{
+    QTemporaryDir library;
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    struct Entry {
+        const char* name;
+        bool old;
+        bool stays;
+    };
+    const Entry entries[] = {
+        {".tapestrel-add-Ab12cD", true, false}, // a copy cut short two days ago
+        {".tapestrel-add-Zz9yX8", false, true}, // a copy that may still be going on
+        {".tapestrel-add-notours.jpg", true, true},
+        {".tapestrel-add-abc", true, true},
+        {".hidden.jpg", true, true},
+        {"tapestrel-add-Ab12cD", true, true},
+        {"sea.jpg", true, true},
+    };
+    for (const Entry& entry : entries) {
+        const QString path = library.filePath(QString::fromLatin1(entry.name));
+        QVERIFY(TestPictures::writeBytes(path, "x"));
+        if (entry.old) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    LibraryCopy(library.path()).sweepLeftovers();
+    for (const Entry& entry : entries)
+        QVERIFY2(QFileInfo::exists(library.filePath(QString::fromLatin1(entry.name))) == entry.stays, entry.name);
+}
+
+QTEST_GUILESS_MAIN(TestLibraryCopy)
+#include "tst_LibraryCopy.moc"

@@ -1,0 +1,161 @@
+#include "library/LibraryNames.h"
+#include "main_window/Module1.h"
+
+#include "TestPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The name procedures against real folders, including a real file system that ignores case (FAT, through FUSE).
+class TestLibraryNames : public QObject {
+    Q_OBJECT
+private slots:
+    void stripPathTakesTheNameAfterTheLastSeparator_data();
+    void stripPathTakesTheNameAfterTheLastSeparator();
+    void anythingByTheNameIsInUse_data();
+    void anythingByTheNameIsInUse();
+    void checkImageNameSetsAndClearsTheFlag();
+    void caseMattersWhereTheFileSystemSaysSo();
+    void caseIsIgnoredOnAFileSystemThatIgnoresIt();
+};
+
+void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    const bool windows = QDir::separator() == u'\\';
+    QTest::newRow("a path of this system gives its last part") << "/home/ann/pics/sea.jpg"
+                                                               << "sea.jpg";
+    QTest::newRow("a name without any folder is the name itself") << "sea.jpg"
+                                                                  << "sea.jpg";
+    QTest::newRow("a name with spaces and quotes stays whole") << "/pics/my \"blue\" sea 'at' dusk.jpg"
+                                                               << "my \"blue\" sea 'at' dusk.jpg";
+    QTest::newRow("letters beyond ASCII stay as they are")
+        << QStringLiteral("/bilder/Ärger über Öl – 海.gif") << QStringLiteral("Ärger über Öl – 海.gif");
+    QTest::newRow("a path ending in a separator names nothing") << "/pics/"
+                                                                << "";
+    QTest::newRow("the root alone names nothing") << "/"
+                                                  << "";
+    QTest::newRow("an empty text gives an empty name") << ""
+                                                       << "";
+    QTest::newRow("a backslash separates only where the system uses it")
+        << "C:\\pics\\sea.jpg" << (windows ? "sea.jpg" : "C:\\pics\\sea.jpg");
+    QTest::newRow("mixed separators: the last one counts")
+        << "/pics\\old/sea\\wave.jpg" << (windows ? "wave.jpg" : "sea\\wave.jpg");
+}
+
+void TestLibraryNames::stripPathTakesTheNameAfterTheLastSeparator()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QCOMPARE(LibraryNames::StripPath(text), name);
+}
+
+void TestLibraryNames::anythingByTheNameIsInUse_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("inUse");
+    QTest::newRow("a picture file") << "picture" << true;
+    QTest::newRow("an empty file") << "empty" << true;
+    QTest::newRow("a file nobody may read") << "unreadable" << true;
+    QTest::newRow("a folder") << "folder" << true;
+    QTest::newRow("a link that leads nowhere") << "dangling" << true;
+    QTest::newRow("nothing at all") << "none" << false;
+}
+
+void TestLibraryNames::anythingByTheNameIsInUse()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, inUse);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sea shore.jpg"));
+    if (kind == "picture")
+        QVERIFY(TestPictures::write(path, "JPEG"));
+    else if (kind == "empty")
+        QVERIFY(TestPictures::writeBytes(path, {}));
+    else if (kind == "unreadable") {
+        QVERIFY(TestPictures::writeBytes(path, "x"));
+        QVERIFY(QFile::setPermissions(path, {}));
+    } else if (kind == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("sea shore.jpg"));
+    else if (kind == "dangling")
+        QVERIFY(QFile::link(dir.filePath("gone.jpg"), path));
+    QCOMPARE(LibraryNames::ImageExists(path), inUse);
+
+    Module1 module;
+    LibraryNames::CheckImageName(module, dir.path(), QStringLiteral("sea shore.jpg"));
+    QCOMPARE(module.ImageNameInUse, inUse);
+}
+
+void TestLibraryNames::checkImageNameSetsAndClearsTheFlag()
+{
+    QTemporaryDir dir;
+    QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
+    Module1 module;
+    LibraryNames::CheckImageName(module, dir.path(), "sea.jpg");
+    QVERIFY(module.ImageNameInUse);
+    // A free name clears what an earlier check left.
+    LibraryNames::CheckImageName(module, dir.path(), "lake.jpg");
+    QVERIFY(!module.ImageNameInUse);
+    // A library folder that is missing holds nothing.
+    module.ImageNameInUse = true;
+    LibraryNames::CheckImageName(module, dir.filePath("missing"), "sea.jpg");
+    QVERIFY(!module.ImageNameInUse);
+}
+
+void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo()
+{
+    QTemporaryDir dir; // the test's own temporary folder: a Linux file system, where case matters
+    QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
+    QVERIFY(!LibraryNames::ignoresCase(dir.path(), {"sea.jpg"}));
+    QVERIFY(!LibraryNames::ignoresCase(dir.path(), {"123.jpg"})); // nothing to tell by
+    Module1 module;
+    LibraryNames::CheckImageName(module, dir.path(), "SEA.JPG");
+    QVERIFY(!module.ImageNameInUse);
+}
+
+void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
+{
+    const QString mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/usr/sbin", "/sbin"});
+    const QString fusefat = QStandardPaths::findExecutable("fusefat");
+    if (mkfs.isEmpty() || fusefat.isEmpty() || !QFile::exists("/dev/fuse"))
+        QSKIP("needs mkfs.fat, fusefat and /dev/fuse to make a FAT folder here");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("fat.img");
+    const QString library = dir.filePath("Images");
+    QVERIFY(QDir(dir.path()).mkdir("Images"));
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(1024 * 1024));
+    }
+    QCOMPARE(QProcess::execute(mkfs, {"-n", "TAPESTREL", image}), 0);
+    QProcess daemon;
+    daemon.setStandardOutputFile(QProcess::nullDevice()); // it reports every call it serves
+    daemon.setStandardErrorFile(QProcess::nullDevice());
+    daemon.start(fusefat, {"-f", "-o", "rw+", image, library});
+    QVERIFY(daemon.waitForStarted(5000));
+    const auto unmount = qScopeGuard([&] {
+        QProcess::execute("umount", {library});
+        if (!daemon.waitForFinished(5000))
+            daemon.kill();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QStorageInfo(library).rootPath() == library, 5000);
+    QVERIFY(TestPictures::writeBytes(library + "/Sea Shore.jpg", "picture bytes"));
+
+    QVERIFY(LibraryNames::ignoresCase(library, {"Sea Shore.jpg"}));
+    Module1 module;
+    for (const char* name : {"Sea Shore.jpg", "sea shore.jpg", "SEA SHORE.JPG"}) {
+        LibraryNames::CheckImageName(module, library, QString::fromLatin1(name));
+        QVERIFY2(module.ImageNameInUse, name);
+    }
+    LibraryNames::CheckImageName(module, library, "sea.jpg");
+    QVERIFY(!module.ImageNameInUse);
+}
+
+QTEST_GUILESS_MAIN(TestLibraryNames)
+#include "tst_LibraryNames.moc"
