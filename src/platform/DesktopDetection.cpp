@@ -14,12 +14,18 @@ struct KnownName {
 // Lower-case beginnings of the names desktops give themselves ("GNOME-Flashback", "X-Cinnamon", "xfce4",
 // "plasmawayland", "cinnamon2d", ...).
 constexpr std::array knownNames{
-    KnownName{QLatin1StringView("gnome"), Desktop::Gnome},       KnownName{QLatin1StringView("unity"), Desktop::Unity},
-    KnownName{QLatin1StringView("budgie"), Desktop::Budgie},     KnownName{QLatin1StringView("pantheon"), Desktop::Pantheon},
-    KnownName{QLatin1StringView("x-cinnamon"), Desktop::Cinnamon}, KnownName{QLatin1StringView("cinnamon"), Desktop::Cinnamon},
-    KnownName{QLatin1StringView("mate"), Desktop::Mate},         KnownName{QLatin1StringView("kde"), Desktop::Kde},
-    KnownName{QLatin1StringView("plasma"), Desktop::Kde},        KnownName{QLatin1StringView("xfce"), Desktop::Xfce},
-    KnownName{QLatin1StringView("lxqt"), Desktop::Lxqt},         KnownName{QLatin1StringView("lxde"), Desktop::Lxde},
+    KnownName{QLatin1StringView("gnome"), Desktop::Gnome},
+    KnownName{QLatin1StringView("unity"), Desktop::Unity},
+    KnownName{QLatin1StringView("budgie"), Desktop::Budgie},
+    KnownName{QLatin1StringView("pantheon"), Desktop::Pantheon},
+    KnownName{QLatin1StringView("x-cinnamon"), Desktop::Cinnamon},
+    KnownName{QLatin1StringView("cinnamon"), Desktop::Cinnamon},
+    KnownName{QLatin1StringView("mate"), Desktop::Mate},
+    KnownName{QLatin1StringView("kde"), Desktop::Kde},
+    KnownName{QLatin1StringView("plasma"), Desktop::Kde},
+    KnownName{QLatin1StringView("xfce"), Desktop::Xfce},
+    KnownName{QLatin1StringView("lxqt"), Desktop::Lxqt},
+    KnownName{QLatin1StringView("lxde"), Desktop::Lxde},
     KnownName{QLatin1StringView("sway"), Desktop::Sway},
 };
 
@@ -66,9 +72,9 @@ DetectedDesktop detectDesktop(const QProcessEnvironment& environment, HostSystem
         return {desktop, desktopName(desktop)};
 
     // Under Wayland the X root window (of Xwayland) is never on screen, so only a plain X session gets it.
-    const bool wayland =
-        !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
-        environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(QLatin1StringView("wayland"), Qt::CaseInsensitive) == 0;
+    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
+                         environment.value(QStringLiteral("XDG_SESSION_TYPE"))
+                                 .compare(QLatin1StringView("wayland"), Qt::CaseInsensitive) == 0;
     if (!wayland && !environment.value(QStringLiteral("DISPLAY")).isEmpty())
         return {Desktop::PlainX11, desktopName(Desktop::PlainX11)};
 
@@ -81,21 +87,36 @@ DetectedDesktop detectDesktop(const QProcessEnvironment& environment, HostSystem
 QString desktopName(Desktop desktop)
 {
     switch (desktop) {
-    case Desktop::Unknown: return QStringLiteral("an unknown desktop");
-    case Desktop::PlainX11: return QStringLiteral("plain X11");
-    case Desktop::Gnome: return QStringLiteral("GNOME");
-    case Desktop::Unity: return QStringLiteral("Unity");
-    case Desktop::Budgie: return QStringLiteral("Budgie");
-    case Desktop::Pantheon: return QStringLiteral("Pantheon");
-    case Desktop::Cinnamon: return QStringLiteral("Cinnamon");
-    case Desktop::Mate: return QStringLiteral("MATE");
-    case Desktop::Kde: return QStringLiteral("KDE Plasma");
-    case Desktop::Xfce: return QStringLiteral("Xfce");
-    case Desktop::Lxqt: return QStringLiteral("LXQt");
-    case Desktop::Lxde: return QStringLiteral("LXDE");
-    case Desktop::Sway: return QStringLiteral("sway");
-    case Desktop::MacOS: return QStringLiteral("macOS");
-    case Desktop::Windows: return QStringLiteral("Windows");
+    case Desktop::Unknown:
+        return QStringLiteral("an unknown desktop");
+    case Desktop::PlainX11:
+        return QStringLiteral("plain X11");
+    case Desktop::Gnome:
+        return QStringLiteral("GNOME");
+    case Desktop::Unity:
+        return QStringLiteral("Unity");
+    case Desktop::Budgie:
+        return QStringLiteral("Budgie");
+    case Desktop::Pantheon:
+        return QStringLiteral("Pantheon");
+    case Desktop::Cinnamon:
+        return QStringLiteral("Cinnamon");
+    case Desktop::Mate:
+        return QStringLiteral("MATE");
+    case Desktop::Kde:
+        return QStringLiteral("KDE Plasma");
+    case Desktop::Xfce:
+        return QStringLiteral("Xfce");
+    case Desktop::Lxqt:
+        return QStringLiteral("LXQt");
+    case Desktop::Lxde:
+        return QStringLiteral("LXDE");
+    case Desktop::Sway:
+        return QStringLiteral("sway");
+    case Desktop::MacOS:
+        return QStringLiteral("macOS");
+    case Desktop::Windows:
+        return QStringLiteral("Windows");
     }
     return {};
 }

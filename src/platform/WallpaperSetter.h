@@ -10,8 +10,8 @@ class WallpaperSetter {
 public:
     struct Result {
         bool ok = true;
-        QString message;        // for the user, when !ok: what failed and what was kept
-        bool onceARun = false;  // the desktop cannot be served this run (no service, no tool): say so only once
+        QString message;       // for the user, when !ok: what failed and what was kept
+        bool onceARun = false; // the desktop cannot be served this run (no service, no tool): say so only once
     };
 
     virtual ~WallpaperSetter() = default;

@@ -51,7 +51,7 @@ cleanup() {
         for environ in /proc/[0-9]*/environ; do
             pid=${environ#/proc/}; pid=${pid%/environ}
             [ "$pid" = "$$" ] && continue
-            if tr '\0' '\n' < "$environ" 2>/dev/null | grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"; then
+            if tr '\0' '\n' 2>/dev/null < "$environ" | grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"; then
                 kill "$pid" 2>/dev/null
             fi
         done

@@ -5,7 +5,8 @@
 class CinnamonWallpaper final : public GSettingsWallpaper {
 public:
     CinnamonWallpaper()
-        : GSettingsWallpaper(QStringLiteral("Cinnamon"), {"org.cinnamon.desktop.background", "picture-uri", true, nullptr})
+        : GSettingsWallpaper(QStringLiteral("Cinnamon"),
+                             {"org.cinnamon.desktop.background", "picture-uri", true, nullptr})
     {
     }
 };

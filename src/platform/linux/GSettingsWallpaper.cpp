@@ -21,10 +21,12 @@ struct GFree {
     void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
     void operator()(GError* error) const { g_error_free(error); }
 };
-template <typename T>
-using GOwned = std::unique_ptr<T, GFree>;
+template <typename T> using GOwned = std::unique_ptr<T, GFree>;
 
-QString tr(const char* text) { return QCoreApplication::translate("GSettingsWallpaper", text); }
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("GSettingsWallpaper", text);
+}
 
 bool canWrite(GSettingsSchema* schema, GSettings* settings, const char* key)
 {
@@ -42,7 +44,8 @@ WallpaperSetter::Result GSettingsWallpaper::apply(const QString& bitmapPath)
 
     // g_settings_new() ends the whole process when the schema is not installed, so look it up first.
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    const GOwned<GSettingsSchema> schema(source ? g_settings_schema_source_lookup(source, m_keys.schema, TRUE) : nullptr);
+    const GOwned<GSettingsSchema> schema(source ? g_settings_schema_source_lookup(source, m_keys.schema, TRUE)
+                                                : nullptr);
     if (!schema || !g_settings_schema_has_key(schema.get(), m_keys.picture))
         return {false,
                 tr("Tapestrel wrote the wallpaper to %1, but cannot tell %2 to show it: the desktop's settings (%3) "

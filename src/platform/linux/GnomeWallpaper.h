@@ -6,7 +6,8 @@
 class GnomeWallpaper final : public GSettingsWallpaper {
 public:
     explicit GnomeWallpaper(QString desktop = QStringLiteral("GNOME"))
-        : GSettingsWallpaper(std::move(desktop), {"org.gnome.desktop.background", "picture-uri", true, "picture-uri-dark"})
+        : GSettingsWallpaper(std::move(desktop),
+                             {"org.gnome.desktop.background", "picture-uri", true, "picture-uri-dark"})
     {
     }
 };

@@ -20,17 +20,18 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("X11RootWallpaper", text); }
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("X11RootWallpaper", text);
+}
 
 struct Disconnect {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-template <typename Reply>
-Owned<Reply> own(Reply* reply)
+template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> Owned<Reply> own(Reply* reply)
 {
     return Owned<Reply>(reply, &std::free);
 }
@@ -41,7 +42,9 @@ struct PixelFormat {
     int bitsPerPixel = 0;
     int scanlinePad = 0;
     bool lsbFirst = true;
-    uint32_t red = 0, green = 0, blue = 0;
+    uint32_t red = 0;
+    uint32_t green = 0;
+    uint32_t blue = 0;
 
     int stride(int width) const { return (width * bitsPerPixel + scanlinePad - 1) / scanlinePad * scanlinePad / 8; }
     // QImage::Format_RGB32 rows are then byte for byte what the server wants.
@@ -69,9 +72,13 @@ std::optional<PixelFormat> pixelFormatOf(const xcb_setup_t* setup, const xcb_scr
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
         const int bits = formats.data->bits_per_pixel;
         if (formats.data->depth == screen->root_depth && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
-            return PixelFormat{screen->root_depth, bits, formats.data->scanline_pad,
-                               setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST, visual->red_mask,
-                               visual->green_mask, visual->blue_mask};
+            return PixelFormat{.depth = screen->root_depth,
+                               .bitsPerPixel = bits,
+                               .scanlinePad = formats.data->scanline_pad,
+                               .lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST,
+                               .red = visual->red_mask,
+                               .green = visual->green_mask,
+                               .blue = visual->blue_mask};
     }
     return std::nullopt;
 }
@@ -121,7 +128,8 @@ QList<QRect> fillAreas(const QRect& root, bool qtSharesTheDisplay)
             // Qt keeps a screen's position in device pixels and scales only its size.
             const QRect geometry = screen->geometry();
             const QRect native =
-                QRect(geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize()).intersected(root);
+                QRect(geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize())
+                    .intersected(root);
             if (!native.isEmpty() && !monitors.contains(native))
                 monitors.append(native);
         }
@@ -151,8 +159,10 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name)
 
 xcb_pixmap_t pixmapProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom)
 {
-    const auto reply = own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
-    if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+    const auto reply =
+        own(xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 4)
         return XCB_NONE;
     return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
 }
@@ -225,7 +235,8 @@ QString paintRoot(xcb_connection_t* c, const xcb_screen_t* screen, const QImage&
     }
     xcb_free_gc(c, gc);
     // Every cookie is checked, so that none of their errors is left waiting on the connection.
-    const auto refused = std::count_if(cookies.cbegin(), cookies.cend(), [c](auto cookie) { return failed(c, cookie); });
+    const auto refused =
+        std::count_if(cookies.cbegin(), cookies.cend(), [c](auto cookie) { return failed(c, cookie); });
     if (refused > 0) {
         xcb_free_pixmap(c, pixmap);
         return tr("the X server refused the picture");
@@ -240,8 +251,9 @@ QString paintRoot(xcb_connection_t* c, const xcb_screen_t* screen, const QImage&
 
     // The previous picture was left behind by a setter that has gone (it set both names to it and kept its pixmap
     // alive past its end): ending what that setter left frees the screen-sized pixmap. When only _XROOTPMAP_ID
-    // names it, it belongs to a live program and stays. Stale names may point at an id the server has since given
-    // to us, and killing that would take our own new pixmap with it.
+    // names it, it belongs to a live program and stays. Names left by a setter that did not keep its pixmap may
+    // point into the client number the server has since given to us: killing that would end our own connection
+    // and the new pixmap with it.
     const uint32_t ourClient = setup->resource_id_base;
     if (oldRoot != XCB_NONE && oldRoot == oldEsetroot && oldRoot != pixmap &&
         (oldRoot & ~setup->resource_id_mask) != ourClient)
@@ -251,7 +263,10 @@ QString paintRoot(xcb_connection_t* c, const xcb_screen_t* screen, const QImage&
 
 } // namespace
 
-QString X11RootWallpaper::desktopName() const { return QStringLiteral("plain X11"); }
+QString X11RootWallpaper::desktopName() const
+{
+    return QStringLiteral("plain X11");
+}
 
 WallpaperSetter::Result X11RootWallpaper::apply(const QString& bitmapPath)
 {
