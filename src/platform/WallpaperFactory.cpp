@@ -1,12 +1,34 @@
+#include "platform/DesktopDetection.h"
 #include "platform/UnsupportedWallpaper.h"
 #include "platform/WallpaperSetter.h"
 
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+#include "platform/linux/CinnamonWallpaper.h"
+#include "platform/linux/GnomeWallpaper.h"
+#include "platform/linux/MateWallpaper.h"
+#include "platform/linux/X11RootWallpaper.h"
+#endif
+
 std::unique_ptr<WallpaperSetter> makeWallpaperSetter(const QProcessEnvironment& environment)
 {
-    QString session = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP"));
-    if (session.isEmpty())
-        session = environment.value(QStringLiteral("DESKTOP_SESSION"));
-    if (session.isEmpty())
-        session = QStringLiteral("an unknown desktop");
-    return std::make_unique<UnsupportedWallpaper>(session);
+    const DetectedDesktop detected = detectDesktop(environment);
+    switch (detected.desktop) {
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    case Desktop::Gnome:
+    case Desktop::Unity:
+    case Desktop::Budgie:
+    case Desktop::Pantheon:
+        return std::make_unique<GnomeWallpaper>(detected.name);
+    case Desktop::Cinnamon:
+        return std::make_unique<CinnamonWallpaper>();
+    case Desktop::Mate:
+        return std::make_unique<MateWallpaper>();
+    case Desktop::PlainX11:
+        return std::make_unique<X11RootWallpaper>(environment.value(QStringLiteral("DISPLAY")).toLocal8Bit());
+#endif
+    default:
+        break;
+    }
+    // The bitmap is still written; the user hears once where it is and what the desktop is.
+    return std::make_unique<UnsupportedWallpaper>(detected.name);
 }

@@ -7,24 +7,43 @@
 #include <unistd.h>
 #endif
 
-QString WallpaperSetter::freshName(const QString& bitmapPath)
+WallpaperSetter::FreshName::FreshName(const QString& bitmapPath) : m_path(bitmapPath)
 {
     const QFileInfo bitmap(bitmapPath);
     const QString stem = bitmap.absolutePath() + u'/' + bitmap.completeBaseName();
     const QString first = stem + QStringLiteral("-a.") + bitmap.suffix();
     const QString second = stem + QStringLiteral("-b.") + bitmap.suffix();
-    // The name the desktop was given last is the one that exists; hand it the other.
-    const QString next = QFileInfo::exists(first) ? second : first;
-    const QString previous = next == first ? second : first;
+    // The name the desktop was given last is the one that exists. Both exist only after an interrupted change;
+    // then the one linked or written last is taken for the desktop's.
+    const QFileInfo firstInfo(first);
+    const QFileInfo secondInfo(second);
+    bool desktopHoldsFirst = firstInfo.exists();
+    if (desktopHoldsFirst && secondInfo.exists())
+        desktopHoldsFirst = firstInfo.metadataChangeTime() >= secondInfo.metadataChangeTime();
+    const QString next = desktopHoldsFirst ? second : first;
+    m_previous = desktopHoldsFirst ? first : (secondInfo.exists() ? second : QString());
+
     QFile::remove(next);
 #ifdef Q_OS_UNIX
-    // A hard link costs no space and no copying time, whatever the picture's size.
-    const bool linked = ::link(QFile::encodeName(bitmapPath).constData(), QFile::encodeName(next).constData()) == 0;
-#else
-    const bool linked = false;
+    // A hard link costs no space and no copying time, whatever the picture's size. The bitmap is replaced by a
+    // rename on every write, so the link keeps the picture the desktop was given.
+    m_made = ::link(QFile::encodeName(bitmapPath).constData(), QFile::encodeName(next).constData()) == 0;
 #endif
-    if (!linked && !QFile::copy(bitmapPath, next))
-        return bitmapPath;
-    QFile::remove(previous);
-    return next;
+    if (!m_made)
+        m_made = QFile::copy(bitmapPath, next);
+    if (m_made)
+        m_path = next;
+}
+
+WallpaperSetter::FreshName::~FreshName()
+{
+    if (m_made && !m_handedOver)
+        QFile::remove(m_path);
+}
+
+void WallpaperSetter::FreshName::handedOver()
+{
+    m_handedOver = true;
+    if (m_made && !m_previous.isEmpty())
+        QFile::remove(m_previous);
 }

@@ -10,8 +10,8 @@ class WallpaperSetter {
 public:
     struct Result {
         bool ok = true;
-        QString message;        // for the user, when !ok: what failed and what was kept
-        bool onceARun = false;  // the desktop cannot be served this run (no service, no tool): say so only once
+        QString message;       // for the user, when !ok: what failed and what was kept
+        bool onceARun = false; // the desktop cannot be served this run (no service, no tool): say so only once
     };
 
     virtual ~WallpaperSetter() = default;
@@ -20,9 +20,33 @@ public:
     virtual Result apply(const QString& bitmapPath) = 0;
 
 protected:
-    // Desktops that cache the picture by its file name never show a file rewritten under the same name. This
-    // gives them the same bitmap under one of two names beside it, the other one each time, and returns it.
-    static QString freshName(const QString& bitmapPath);
+    // Desktops that cache the picture by its file name never show a file rewritten under the same name, and some
+    // ignore a setting set to the value it already has. This hands them the bitmap under one of two names beside
+    // it ("Tapestrel-a.bmp", "Tapestrel-b.bmp"), never the one they hold now.
+    //
+    //     FreshName fresh(bitmapPath);
+    //     if (tellTheDesktop(fresh.path())) fresh.handedOver();
+    //
+    // The name the desktop holds is removed only once it has taken the new one; if it refused, the new name goes
+    // again, so the picture it shows never loses its file.
+    class FreshName {
+    public:
+        explicit FreshName(const QString& bitmapPath);
+        ~FreshName();
+        FreshName(const FreshName&) = delete;
+        FreshName& operator=(const FreshName&) = delete;
+
+        // The name to hand over; the bitmap's own path when no second name could be made (a full disk).
+        const QString& path() const { return m_path; }
+        // The desktop took path(): the name it held before is no longer needed.
+        void handedOver();
+
+    private:
+        QString m_path;
+        QString m_previous; // the name the desktop held, empty when none
+        bool m_made = false;
+        bool m_handedOver = false;
+    };
 };
 
 // The setter for the session described by `environment` (XDG_CURRENT_DESKTOP, DESKTOP_SESSION, WAYLAND_DISPLAY,

@@ -13,7 +13,10 @@
 
 // A MainForm over a fresh temporary program folder, with scripted dialogs and a hand-moved clock.
 // The window is not started: call form->start() once the folder holds what the test needs.
+// The desktop is told through `setter` when one is given (a real desktop's), else through the recording one.
 struct MainFormFixture {
+    explicit MainFormFixture(WallpaperSetter* realDesktop = nullptr) : setter(realDesktop ? *realDesktop : desktop) {}
+
     QTemporaryDir programDir;
     ScriptedDialogs dialogs;
     ManualClock clock;
@@ -27,8 +30,9 @@ struct MainFormFixture {
             return {};
         }
     } desktop;
+    WallpaperSetter& setter;
     AppServices services{dialogs, clock,
-                         Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, desktop, {}};
+                         Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, setter, {}};
     std::unique_ptr<MainForm> form = std::make_unique<MainForm>(services);
 
     QString path(const QString& relative) const { return programDir.filePath(relative); }
