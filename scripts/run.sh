@@ -30,6 +30,10 @@ for _ in $(seq 200); do [ -s "$state/display" ] && break; sleep 0.05; done
 [ -s "$state/display" ] || { echo "Xvfb did not start:"; cat "$state/xvfb.log"; exit 1; }
 export DISPLAY=":$(cat "$state/display")"
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION DBUS_SESSION_BUS_ADDRESS
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$state/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 30 >/dev/null 2>&1 &
