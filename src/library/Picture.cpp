@@ -110,21 +110,25 @@ std::optional<Picture> Picture::fromBytes(const QByteArray& bytes, const QString
             *error = tr("%1 does not say how large it is; it may be damaged.").arg(name);
         return std::nullopt;
     }
-    if (qint64(size.width()) * size.height() > maxPixels) {
+    // Qt reports a GIF's first frame, yet decodes onto its whole logical screen, which the header gives apart.
+    const QSize decoded = format == "gif" && bytes.size() >= 10
+                              ? size.expandedTo(QSize(int(little(bytes, 6, 2)), int(little(bytes, 8, 2))))
+                              : size;
+    if (qint64(decoded.width()) * decoded.height() > maxPixels) {
         if (error)
             *error = tr("%1 claims to be %2 × %3 pixels, far more than any screen can show; it is not used.")
                          .arg(name)
-                         .arg(size.width())
-                         .arg(size.height());
+                         .arg(decoded.width())
+                         .arg(decoded.height());
         return std::nullopt;
     }
-    if (claimsMoreThanItHolds(format, bytes, size)) {
+    if (claimsMoreThanItHolds(format, bytes, decoded)) {
         if (error)
             *error = tr("%1 claims to be %2 × %3 pixels, more than its %4 bytes can hold; it is damaged and is not "
                         "used.")
                          .arg(name)
-                         .arg(size.width())
-                         .arg(size.height())
+                         .arg(decoded.width())
+                         .arg(decoded.height())
                          .arg(bytes.size());
         return std::nullopt;
     }
