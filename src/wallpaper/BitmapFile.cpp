@@ -1,6 +1,7 @@
 #include "wallpaper/BitmapFile.h"
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <random>
 #include <system_error>
@@ -35,6 +36,31 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target)
     hidden += target.filename();
     hidden += "." + suffix + ".tmp";
     return target.parent_path() / hidden;
+}
+
+// A write cut short by a crash or a power cut leaves its temporary file behind, as large as the screen. An hour
+// on, no write can still be under way in one, whichever process started it.
+void removeStaleTemporaries(const std::filesystem::path& target, const std::filesystem::path& ours)
+{
+    std::filesystem::path start(".");
+    start += target.filename();
+    start += ".";
+    const std::filesystem::path::string_type prefix = start.native();
+    const std::filesystem::path::string_type suffix = std::filesystem::path(".tmp").native();
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::filesystem::path::string_type name = entry->path().filename().native();
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 || entry->path() == ours)
+            continue;
+        std::error_code ignored;
+        const auto written = entry->last_write_time(ignored);
+        if (!ignored && now - written > std::chrono::hours(1))
+            std::filesystem::remove(entry->path(), ignored);
+    }
 }
 
 } // namespace
@@ -87,6 +113,7 @@ bool BitmapFile::open(const std::filesystem::path& target, std::uint32_t width, 
         return failWithErrno();
     }
     m_open = true;
+    removeStaleTemporaries(target, m_temporary);
 
     std::array<std::uint8_t, headerBytes> header{};
     header[0] = 'B';

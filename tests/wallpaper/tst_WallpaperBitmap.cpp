@@ -5,6 +5,7 @@
 #include "wallpaper/WallpaperBitmap.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -175,6 +176,7 @@ private slots:
     void implausibleHeadersAreRefusedBeforeDecoding_data();
     void implausibleHeadersAreRefusedBeforeDecoding();
     void damagedJpegLeavesThePreviousBitmap();
+    void leftoversOfAnInterruptedWriteAreClearedAfterAnHour();
 
 private:
     QTemporaryDir m_dir;
@@ -361,6 +363,30 @@ void TestWallpaperBitmap::damagedJpegLeavesThePreviousBitmap()
     QVERIFY(previous.open(QIODevice::ReadOnly));
     QCOMPARE(previous.readAll(), before);
     QCOMPARE(leftovers(folder), QStringList());
+}
+
+void TestWallpaperBitmap::leftoversOfAnInterruptedWriteAreClearedAfterAnHour()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("interrupted"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString stale = folder + QStringLiteral("/.Tapestrel.bmp.0123456789abcdef.tmp");
+    const QString recent = folder + QStringLiteral("/.Tapestrel.bmp.fedcba9876543210.tmp");
+    const QString unrelated = folder + QStringLiteral("/.Tapestrel.bmp.notes");
+    for (const QString& path : {stale, recent, unrelated})
+        QVERIFY(TestPictures::writeBytes(path, "half a bitmap"));
+    for (const QString& path : {stale, unrelated}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+    }
+    QString error;
+    const std::optional<Picture> picture =
+        Picture::fromBytes(encoded(ramps(QSize(8, 8)), "png"), QStringLiteral("small.png"), &error);
+    QVERIFY2(picture && WallpaperBitmap::write(*picture, folder + QStringLiteral("/Tapestrel.bmp"), &error),
+             qPrintable(error));
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(recent)); // perhaps another Tapestrel writing right now
+    QVERIFY(QFileInfo::exists(unrelated));
 }
 
 QTEST_GUILESS_MAIN(TestWallpaperBitmap)
