@@ -21,6 +21,54 @@ void raiseDecoderLimit()
     Q_UNUSED(raised);
 }
 
+quint32 little(const QByteArray& bytes, int at, int width)
+{
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+bool arithmeticJpeg(const QByteArray& bytes)
+{
+    for (qsizetype at = 2; at + 4 <= bytes.size() && quint8(bytes.at(at)) == 0xFF;) {
+        const quint8 marker = quint8(bytes.at(at + 1));
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker >= 0xC9;
+        at += 2 + (quint8(bytes.at(at + 2)) << 8 | quint8(bytes.at(at + 3)));
+    }
+    return false;
+}
+
+// Whether the file is far too short for the size its header claims, even at the best compression its format
+// allows: a damaged or forged header, which decoding would only allocate for. Formats without such a floor
+// (run-length bitmaps, arithmetic-coded JPEG, ...) are left to the pixel limit.
+bool claimsMoreThanItHolds(const QByteArray& format, const QByteArray& bytes, QSize size)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 length = bytes.size();
+    if (format == "jpeg") // Huffman coding spends at least a bit on each 8 × 8 block of the sharpest component
+        return !arithmeticJpeg(bytes) && pixels > length * 8 * 64;
+    if (format == "gif") // an LZW code of 12 bits stands for at most 4096 pixels, a shorter code for fewer
+        return pixels > length * 8 * 4096 / 12;
+    if (format == "png") // deflate packs at most 1032 bytes in one, and a byte holds at most 8 pixels
+        return pixels > length * 1032 * 8;
+    if (format == "bmp" && length >= 34) {
+        const bool core = little(bytes, 14, 4) == 12;
+        const quint32 bits = little(bytes, core ? 24 : 28, 2);
+        const quint32 compression = core ? 0 : little(bytes, 30, 4);
+        if (compression != 0 && compression != 3 && compression != 6)
+            return false;
+        const qint64 rowBytes = (qint64(size.width()) * bits + 31) / 32 * 4;
+        return length < rowBytes * (size.height() - 1); // a last row cut short is only damage
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<Picture> Picture::fromFile(const QString& path, QString* error)
@@ -62,12 +110,26 @@ std::optional<Picture> Picture::fromBytes(const QByteArray& bytes, const QString
             *error = tr("%1 does not say how large it is; it may be damaged.").arg(name);
         return std::nullopt;
     }
-    if (qint64(size.width()) * size.height() > maxPixels) {
+    // Qt reports a GIF's first frame, yet decodes onto its whole logical screen, which the header gives apart.
+    const QSize decoded = format == "gif" && bytes.size() >= 10
+                              ? size.expandedTo(QSize(int(little(bytes, 6, 2)), int(little(bytes, 8, 2))))
+                              : size;
+    if (qint64(decoded.width()) * decoded.height() > maxPixels) {
         if (error)
             *error = tr("%1 claims to be %2 × %3 pixels, far more than any screen can show; it is not used.")
                          .arg(name)
-                         .arg(size.width())
-                         .arg(size.height());
+                         .arg(decoded.width())
+                         .arg(decoded.height());
+        return std::nullopt;
+    }
+    if (claimsMoreThanItHolds(format, bytes, decoded)) {
+        if (error)
+            *error = tr("%1 claims to be %2 × %3 pixels, more than its %4 bytes can hold; it is damaged and is not "
+                        "used.")
+                         .arg(name)
+                         .arg(decoded.width())
+                         .arg(decoded.height())
+                         .arg(bytes.size());
         return std::nullopt;
     }
     return Picture(QString(), bytes, format, size);

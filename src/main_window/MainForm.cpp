@@ -294,15 +294,15 @@ void MainForm::showPicture(const Picture& picture, const QString& loadText)
 void MainForm::ChangePicture(const QString& FileName)
 {
     Q_UNUSED(FileName); // the picture always comes from the preview
-    const Wallpaper::Outcome outcome = m_wallpaper.apply(m_current, true);
+    const Wallpaper::Outcome outcome = m_wallpaper.change(m_current);
     if (!outcome.message.isEmpty())
         m_services.dialogs.message(this, outcome.message, applicationTitle(), Dialogs::Icon::Warning);
 }
 
 void MainForm::SetWallPaper(const QString& path)
 {
-    Q_UNUSED(path);
-    const Wallpaper::Outcome outcome = m_wallpaper.apply(m_current, false);
+    Q_UNUSED(path); // likewise
+    const Wallpaper::Outcome outcome = m_wallpaper.set(m_current);
     if (!outcome.message.isEmpty())
         m_services.dialogs.message(this, outcome.message, applicationTitle(), Dialogs::Icon::Warning);
 }

@@ -37,9 +37,10 @@ public:
     // Loads the library entry at `position` into the preview, as a click on the list does.
     bool loadEntry(int position);
 
-    // Makes the current picture the wallpaper; the scheduler's way (the name it is given is not used).
+    // Makes the current picture the wallpaper; the scheduler's way (the name it is given is not used). The desktop
+    // is told even when the bitmap could not be written, and an ongoing failure is reported once.
     void ChangePicture(const QString& FileName);
-    // The same for "Set Wall Paper", which tells the desktop only after a good write.
+    // The same for "Set Wall Paper", which tells the desktop only after a good write and reports every failure.
     void SetWallPaper(const QString& path);
     Wallpaper& wallpaper() { return m_wallpaper; }
     // Adding and deleting pictures: "Add Picture", a click on the preview, dropped files, "Delete Picture".

@@ -51,6 +51,10 @@ Folders Folders::forRunningProgram()
 #else
     const QString installedBin;
 #endif
-    return forProgramIn(QCoreApplication::applicationDirPath(),
-                        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), installedBin);
+    Folders folders = forProgramIn(QCoreApplication::applicationDirPath(),
+                                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), installedBin);
+    // A roaming Windows profile would carry a screen-sized bitmap across the network at every log-on; elsewhere
+    // both are the same folder.
+    folders.userData = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    return folders;
 }

@@ -6,7 +6,7 @@
 struct Folders {
     QString program; // the folder holding the program file, without a trailing separator
     QString data;    // the folder holding "Images" and "wallppr.txt"
-    QString userData; // the user's own data folder: the wallpaper bitmap is written here
+    QString userData; // the user's own local data folder: the wallpaper bitmap is written here
 
     QString libraryFolder() const { return data + QStringLiteral("/Images"); }
     QString entryPath(const QString& name) const { return libraryFolder() + u'/' + name; }

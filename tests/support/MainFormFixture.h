@@ -23,11 +23,12 @@ struct MainFormFixture {
     // Records what the desktop was told, so tests that do not look at a desktop still see the hand-over.
     struct RecordingSetter final : WallpaperSetter {
         QStringList applied;
+        Result answer; // what the desktop answers; a test sets a failure here
         QString desktopName() const override { return QStringLiteral("a test desktop"); }
         Result apply(const QString& bitmapPath) override
         {
             applied.append(bitmapPath);
-            return {};
+            return answer;
         }
     } desktop;
     WallpaperSetter& setter;

@@ -19,11 +19,16 @@ QImage make(QColor colour, int width, int height)
 
 bool write(const QString& path, const char* format, QColor colour, int width, int height)
 {
+    return write(path, format, make(colour, width, height));
+}
+
+bool write(const QString& path, const char* format, const QImage& image)
+{
     if (qstrcmp(format, "GIF") != 0)
-        return make(colour, width, height).save(path, format, 95);
+        return image.save(path, format, 95);
     // Qt reads GIF but cannot write it: ImageMagick makes the file from a lossless PNG.
     const QString png = path + QStringLiteral(".source.png");
-    if (!make(colour, width, height).save(png, "PNG"))
+    if (!image.save(png, "PNG"))
         return false;
     const int status = QProcess::execute(QStringLiteral("/usr/bin/convert"), {png, QStringLiteral("GIF:") + path});
     QFile::remove(png);

@@ -1,0 +1,52 @@
+// The program's own way from a picture file to "Tapestrel.bmp", as a command of its own, so that a benchmark can
+// time and measure the whole process. The desktop is not told: only the bitmap is under test.
+//
+//   tapestrel_bench_apply PICTURE FOLDER   writes FOLDER/Tapestrel.bmp
+//   tapestrel_bench_apply --none FOLDER    starts and ends the same way, applying nothing (the baseline)
+
+#include "library/Picture.h"
+#include "main_window/Module1.h"
+#include "platform/WallpaperSetter.h"
+#include "wallpaper/Wallpaper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+class NoDesktop final : public WallpaperSetter {
+public:
+    QString desktopName() const override { return QStringLiteral("none"); }
+    Result apply(const QString&) override { return {}; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: %s PICTURE|--none FOLDER\n", argv[0]);
+        return 2;
+    }
+    Module1 module;
+    NoDesktop desktop;
+    Wallpaper wallpaper(module, QDir(args.at(2)).filePath(QStringLiteral("Tapestrel.bmp")), desktop);
+    if (args.at(1) == QLatin1String("--none"))
+        return 0;
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(args.at(1), &error);
+    if (!picture) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const Wallpaper::Outcome outcome = wallpaper.set(*picture);
+    if (!outcome.written) {
+        std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
+        return 1;
+    }
+    return 0;
+}

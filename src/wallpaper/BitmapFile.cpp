@@ -1,0 +1,192 @@
+#include "wallpaper/BitmapFile.h"
+
+#include <array>
+#include <chrono>
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+namespace {
+
+void put16(std::uint8_t* at, std::uint32_t value)
+{
+    at[0] = std::uint8_t(value);
+    at[1] = std::uint8_t(value >> 8);
+}
+
+void put32(std::uint8_t* at, std::uint32_t value)
+{
+    put16(at, value);
+    put16(at + 2, value >> 16);
+}
+
+// A name no earlier, crashed write can have left behind; hidden, so the half-written file does not show in the
+// user's file manager while it grows.
+std::filesystem::path temporaryBeside(const std::filesystem::path& target)
+{
+    std::random_device entropy;
+    static const char digits[] = "0123456789abcdef";
+    std::string suffix;
+    for (int i = 0; i < 4; ++i) {
+        unsigned value = entropy();
+        for (int j = 0; j < 4; ++j, value >>= 4)
+            suffix += digits[value & 15];
+    }
+    std::filesystem::path hidden(".");
+    hidden += target.filename();
+    hidden += "." + suffix + ".tmp";
+    return target.parent_path() / hidden;
+}
+
+// A write cut short by a crash or a power cut leaves its temporary file behind, as large as the screen. An hour
+// on, no write can still be under way in one, whichever process started it.
+void removeStaleTemporaries(const std::filesystem::path& target, const std::filesystem::path& ours)
+{
+    std::filesystem::path start(".");
+    start += target.filename();
+    start += ".";
+    const std::filesystem::path::string_type prefix = start.native();
+    const std::filesystem::path::string_type suffix = std::filesystem::path(".tmp").native();
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::filesystem::path::string_type name = entry->path().filename().native();
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 || entry->path() == ours)
+            continue;
+        std::error_code ignored;
+        const auto written = entry->last_write_time(ignored);
+        if (!ignored && now - written > std::chrono::hours(1))
+            std::filesystem::remove(entry->path(), ignored);
+    }
+}
+
+} // namespace
+
+BitmapFile::~BitmapFile() { discard(); }
+
+bool BitmapFile::fail(std::string what)
+{
+    m_error = std::move(what);
+    discard();
+    return false;
+}
+
+bool BitmapFile::failWithErrno()
+{
+    // The streams report only that something failed; the system's reason is what tells the user what to do.
+    const int code = errno;
+    return fail(code != 0 ? std::generic_category().message(code) : std::string("input/output error"));
+}
+
+bool BitmapFile::open(const std::filesystem::path& target, std::uint32_t width, std::uint32_t height)
+{
+    discard();
+    m_error.clear();
+    if (width == 0 || height == 0)
+        return fail("the picture has no pixels");
+    if (std::uint64_t(width) * height > maxPixels)
+        return fail("the picture has more pixels than any screen can show");
+    m_target = target;
+    m_width = width;
+    m_height = height;
+    m_rowBytes = rowBytesFor(width);
+    m_rowsWritten = 0;
+    const std::uint64_t imageBytes = m_rowBytes * height;
+    const std::uint64_t fileBytes = headerBytes + imageBytes;
+
+    for (int attempt = 0; attempt < 8 && m_temporary.empty(); ++attempt) {
+        std::filesystem::path candidate = temporaryBeside(target);
+        std::error_code ignored;
+        if (!std::filesystem::exists(candidate, ignored))
+            m_temporary = std::move(candidate);
+    }
+    if (m_temporary.empty())
+        return fail("no free temporary name beside it");
+
+    errno = 0;
+    m_file.open(m_temporary, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!m_file.is_open()) {
+        m_temporary.clear(); // nothing was created, and the name may be someone else's
+        return failWithErrno();
+    }
+    m_open = true;
+    removeStaleTemporaries(target, m_temporary);
+
+    std::array<std::uint8_t, headerBytes> header{};
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(&header[2], std::uint32_t(fileBytes));
+    put32(&header[10], headerBytes);
+    put32(&header[14], 40); // BITMAPINFOHEADER
+    put32(&header[18], width);
+    put32(&header[22], height); // positive: bottom-up rows, which every reader of the format accepts
+    put16(&header[26], 1);
+    put16(&header[28], 24);
+    put32(&header[30], 0); // BI_RGB
+    put32(&header[34], std::uint32_t(imageBytes));
+    put32(&header[38], 2835); // 72 dots an inch, in dots a metre
+    put32(&header[42], 2835);
+    errno = 0;
+    if (!m_file.write(reinterpret_cast<const char*>(header.data()), header.size()) || !m_file.flush())
+        return failWithErrno();
+
+    // Rows arrive from the top of the picture, which is the end of the file: sizing it first spares the file
+    // system from growing it in steps.
+    std::error_code sized;
+    std::filesystem::resize_file(m_temporary, fileBytes, sized);
+    if (sized)
+        return fail(sized.message());
+    return true;
+}
+
+bool BitmapFile::writeBand(std::uint32_t top, std::uint32_t count, const std::uint8_t* band)
+{
+    if (!m_open)
+        return fail(m_error.empty() ? "the bitmap is not open" : m_error);
+    if (count == 0 || top >= m_height || count > m_height - top)
+        return fail("rows outside the picture");
+    const std::uint64_t offset = headerBytes + m_rowBytes * (m_height - top - count);
+    errno = 0;
+    if (!m_file.seekp(std::streamoff(offset)) ||
+        !m_file.write(reinterpret_cast<const char*>(band), std::streamsize(m_rowBytes * count)))
+        return failWithErrno();
+    m_rowsWritten += count;
+    return true;
+}
+
+bool BitmapFile::commit()
+{
+    if (!m_open)
+        return fail(m_error.empty() ? "the bitmap is not open" : m_error);
+    if (m_rowsWritten < m_height)
+        return fail("the picture ended before its last row");
+    errno = 0;
+    m_file.flush();
+    if (!m_file)
+        return failWithErrno();
+    m_file.close();
+    if (m_file.fail())
+        return failWithErrno();
+    m_open = false;
+    std::error_code renamed;
+    std::filesystem::rename(m_temporary, m_target, renamed);
+    if (renamed)
+        return fail("it cannot replace the old file: " + renamed.message());
+    m_temporary.clear();
+    return true;
+}
+
+void BitmapFile::discard()
+{
+    if (m_file.is_open())
+        m_file.close();
+    if (!m_temporary.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(m_temporary, ignored);
+        m_temporary.clear();
+    }
+    m_open = false;
+}

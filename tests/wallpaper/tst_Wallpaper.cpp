@@ -1,0 +1,262 @@
+#include "BitmapReader.h"
+#include "MainFormFixture.h"
+#include "PrivateMounts.h"
+#include "TestPictures.h"
+
+#include "library/PictureList.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList leftovers(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("Tapestrel.bmp"));
+    return names;
+}
+
+// Puts a JPEG in the library and makes it the current picture, as a click on its entry does.
+bool showLibraryPicture(MainFormFixture& f, const QString& name, QColor colour, QSize size = QSize(64, 48))
+{
+    if (!QDir().mkpath(f.images()) ||
+        !TestPictures::write(f.images() + u'/' + name, "JPEG", colour, size.width(), size.height()))
+        return false;
+    f.form->lstPic->refresh();
+    const int position = int(f.form->lstPic->entries().indexOf(name));
+    return f.form->loadEntry(position);
+}
+
+// What is wrong with the bitmap, held against the picture at `source`; empty when nothing is.
+QString bitmapFault(const QString& bitmap, const QString& source, QSize size)
+{
+    BitmapReader bmp(bitmap);
+    if (!bmp.isValid())
+        return QStringLiteral("%1 is missing or too short").arg(bitmap);
+    const QString header = headerFault(bmp, size);
+    return header.isEmpty() ? pixelFault(bmp, expectedPixels(source), 8) : header;
+}
+
+} // namespace
+
+class TestWallpaper : public QObject {
+    Q_OBJECT
+private slots:
+    void setWallPaperAtStartAppliesTheBuiltinPicture();
+    void pictureStillAppliesAfterItsFileWasDeleted();
+    void bitmapFolderWithSpacesQuotesAndOtherLetters();
+    void unwritableBitmapKeepsThePreviousOneAndTellsTheUser_data();
+    void unwritableBitmapKeepsThePreviousOneAndTellsTheUser();
+    void failuresAreReportedAsOftenAsTheyShouldBe_data();
+    void failuresAreReportedAsOftenAsTheyShouldBe();
+    void scheduledFailureThatComesBackIsReportedAgain();
+    void WindowsDirIsTheBitmapFolderWithOneSeparator_data();
+    void WindowsDirIsTheBitmapFolderWithOneSeparator();
+};
+
+void TestWallpaper::setWallPaperAtStartAppliesTheBuiltinPicture()
+{
+    MainFormFixture f;
+    f.form->start();
+    QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    const QString bitmap = f.services.folders.bitmapPath();
+    QCOMPARE(f.desktop.applied, QStringList{bitmap});
+    QCOMPARE(f.dialogs.shown.size(), 0);
+    const QString fault = bitmapFault(bitmap, QStringLiteral(":/assets/builtin.jpg"), QSize(200, 200));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void TestWallpaper::pictureStillAppliesAfterItsFileWasDeleted()
+{
+    MainFormFixture f;
+    f.form->start();
+    QVERIFY(showLibraryPicture(f, QStringLiteral("sea.jpg"), QColor(20, 90, 200), QSize(120, 80)));
+    const QString source = f.images() + QStringLiteral("/sea.jpg");
+    const QImage expected = expectedPixels(source);
+    QVERIFY(QFile::remove(source));
+
+    f.form->ChangePicture(source);
+    const QString bitmap = f.services.folders.bitmapPath();
+    QCOMPARE(f.desktop.applied, QStringList{bitmap});
+    QCOMPARE(f.dialogs.shown.size(), 0);
+    BitmapReader bmp(bitmap);
+    const QString header = headerFault(bmp, QSize(120, 80));
+    QVERIFY2(header.isEmpty(), qPrintable(header));
+    const QString pixels = pixelFault(bmp, expected, 8);
+    QVERIFY2(pixels.isEmpty(), qPrintable(pixels));
+}
+
+void TestWallpaper::bitmapFolderWithSpacesQuotesAndOtherLetters()
+{
+    MainFormFixture f;
+    f.form.reset();
+    f.services.folders.userData = f.path(QStringLiteral("Mes \"images\" d'écran — Ünïcödé 壁紙"));
+    f.form = std::make_unique<MainForm>(f.services);
+    f.form->start();
+    QVERIFY(showLibraryPicture(f, QStringLiteral("Nuit étoilée \"2\".jpg"), QColor(10, 10, 60)));
+
+    QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    const QString bitmap = f.services.folders.userData + QStringLiteral("/Tapestrel.bmp");
+    QCOMPARE(f.desktop.applied, QStringList{bitmap});
+    QCOMPARE(f.dialogs.shown.size(), 0);
+    const QString fault = bitmapFault(bitmap, f.images() + QStringLiteral("/Nuit étoilée \"2\".jpg"), QSize(64, 48));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(leftovers(f.services.folders.userData), QStringList());
+}
+
+void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file where the data folder should be") << "file for folder" << "is a file, not a folder";
+    QTest::newRow("a folder where the bitmap should be") << "folder for bitmap" << "Is a directory";
+    QTest::newRow("a read-only data folder") << "read-only" << "Read-only file system";
+    QTest::newRow("a disk with room for the old bitmap but not the new one beside it")
+        << "full" << "No space left on device";
+}
+
+void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    MainFormFixture f;
+    f.form->start();
+    const QString folder = f.services.folders.userData;
+    const QString bitmap = f.services.folders.bitmapPath();
+    QString why;
+    bool mounted = false;
+    if (how == "file for folder") {
+        QVERIFY(TestPictures::writeBytes(folder, "a file, not a folder"));
+    } else if (how == "folder for bitmap") {
+        QVERIFY(QDir().mkpath(bitmap));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        // 40 pages: the built-in picture's bitmap takes 30 of them.
+        if (how == "full" && !(mounted = PrivateMounts::fullTmpfs(folder, 40 * 4096, &why)))
+            QSKIP(qPrintable(why));
+        QVERIFY(!mounted || QFile::remove(folder + QStringLiteral("/.filler")));
+        f.form->SetWallPaper(QString()); // the built-in picture becomes the wallpaper
+        QCOMPARE(f.desktop.applied.size(), 1);
+        if (how == "read-only" && !(mounted = PrivateMounts::bindReadOnly(folder, &why)))
+            QSKIP(qPrintable(why));
+    }
+    const QByteArray before = how == "file for folder" ? contents(folder) : contents(bitmap);
+    const qsizetype toldBefore = f.desktop.applied.size();
+    QVERIFY(showLibraryPicture(f, QStringLiteral("forest.jpg"), QColor(30, 120, 40), QSize(200, 200)));
+
+    // "Set Wall Paper" stops at the failed write: the desktop is not told.
+    QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QCOMPARE(f.desktop.applied.size(), toldBefore);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    const ScriptedDialogs::Shown shown = f.dialogs.shown.first();
+    QVERIFY2(shown.text.contains(QDir::toNativeSeparators(bitmap)) && shown.text.contains(reason),
+             qPrintable(shown.text));
+    QCOMPARE(shown.icon, Dialogs::Icon::Warning);
+    QCOMPARE(shown.title, QStringLiteral("Tapestrel"));
+
+    // The scheduler's change tells the desktop anyway, which then shows the bitmap that is still there.
+    f.form->ChangePicture(QString());
+    QCOMPARE(f.desktop.applied.size(), toldBefore + 1);
+    QCOMPARE(f.desktop.applied.last(), bitmap);
+    QCOMPARE(f.dialogs.shown.size(), 2);
+
+    QCOMPARE(how == "file for folder" ? contents(folder) : contents(bitmap), before);
+    QCOMPARE(QFileInfo(bitmap).isDir(), how == "folder for bitmap");
+    if (how != "file for folder") {
+        QStringList left = leftovers(folder);
+        left.removeAll(QStringLiteral(".filler"));
+        QCOMPARE(left, QStringList());
+    }
+    if (mounted)
+        QVERIFY2(PrivateMounts::unmount(folder, &why), qPrintable(why));
+}
+
+void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("calls"); // S: "Set Wall Paper", C: a scheduled change
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("told");
+    QTest::newRow("Set Wall Paper reports a bitmap it cannot write every time") << "write" << "SSS" << 3 << 0;
+    QTest::newRow("scheduled changes report it once while it lasts") << "write" << "CCC" << 1 << 3;
+    QTest::newRow("Set Wall Paper reports a refusing desktop every time") << "refused" << "SSS" << 3 << 3;
+    QTest::newRow("scheduled changes report a refusing desktop once while it lasts") << "refused" << "CCC" << 1 << 3;
+    QTest::newRow("a desktop that cannot be served this run is reported once, whoever asks")
+        << "unserved" << "CSCS" << 1 << 4;
+}
+
+void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, calls);
+    QFETCH(int, messages);
+    QFETCH(int, told);
+    MainFormFixture f;
+    f.form->start();
+    if (failure == "write")
+        QVERIFY(TestPictures::writeBytes(f.services.folders.userData, "a file, not a folder"));
+    else
+        f.desktop.answer = {false, QStringLiteral("The desktop said no."), failure == "unserved"};
+
+    for (const QChar call : calls) {
+        if (call == u'S')
+            QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+        else
+            f.form->ChangePicture(QString());
+    }
+    QCOMPARE(f.dialogs.shown.size(), messages);
+    QCOMPARE(f.desktop.applied.size(), told);
+    // Only the bitmap failed, or only the desktop: the bitmap is there whenever it could be written.
+    QCOMPARE(QFileInfo(f.services.folders.bitmapPath()).isFile(), failure != "write");
+}
+
+void TestWallpaper::scheduledFailureThatComesBackIsReportedAgain()
+{
+    MainFormFixture f;
+    f.form->start();
+    const QString folder = f.services.folders.userData;
+    QVERIFY(TestPictures::writeBytes(folder, "a file, not a folder"));
+    f.form->ChangePicture(QString());
+    f.form->ChangePicture(QString());
+    QCOMPARE(f.dialogs.shown.size(), 1);
+
+    QVERIFY(QFile::remove(folder));
+    f.form->ChangePicture(QString());
+    QCOMPARE(f.dialogs.shown.size(), 1);
+
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(TestPictures::writeBytes(folder, "a file again"));
+    f.form->ChangePicture(QString());
+    QCOMPARE(f.dialogs.shown.size(), 2);
+    QCOMPARE(f.dialogs.shown[1].text, f.dialogs.shown[0].text);
+}
+
+void TestWallpaper::WindowsDirIsTheBitmapFolderWithOneSeparator_data()
+{
+    QTest::addColumn<QString>("bitmap");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a data folder gets one separator")
+        << "/home/ann/.local/share/tapestrel/Tapestrel.bmp" << "/home/ann/.local/share/tapestrel/";
+    QTest::newRow("a folder that already ends in one gets no second") << "/Tapestrel.bmp" << "/";
+}
+
+void TestWallpaper::WindowsDirIsTheBitmapFolderWithOneSeparator()
+{
+    QFETCH(QString, bitmap);
+    QFETCH(QString, folder);
+    Module1 module;
+    MainFormFixture::RecordingSetter desktop;
+    Wallpaper wallpaper(module, bitmap, desktop);
+    QCOMPARE(wallpaper.WindowsDir(), folder);
+}
+
+QTEST_MAIN(TestWallpaper)
+#include "tst_Wallpaper.moc"

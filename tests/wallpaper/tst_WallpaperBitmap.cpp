@@ -1,0 +1,393 @@
+#include "BitmapReader.h"
+#include "TestPictures.h"
+
+#include "library/Picture.h"
+#include "wallpaper/WallpaperBitmap.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// Smooth ramps across and down, under a checkerboard: a row or column out of place, turned or mirrored, shows.
+QImage ramps(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                           qRgb(x * 255 / qMax(1, size.width() - 1), y * 255 / qMax(1, size.height() - 1),
+                                (x / 8 + y / 8) % 2 ? 200 : 40));
+    return image;
+}
+
+// An EXIF block naming `orientation`, put right after the JPEG's start marker, where cameras put it.
+QByteArray withOrientation(QByteArray jpeg, int orientation)
+{
+    const char app1[] = {'\xFF', '\xE1', 0, 34, 'E', 'x', 'i', 'f', 0, 0,     'M', 'M', 0, 42, 0, 0, 0, 8,
+                         0,      1,      1, 18, 0,  3,   0,   0,   0, 1, 0, char(orientation), 0, 0, 0, 0, 0, 0};
+    return jpeg.insert(2, app1, sizeof app1);
+}
+
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// Where a JPEG's first marker `marker` starts (0xFF then `marker`), or -1.
+qsizetype jpegMarker(const QByteArray& jpeg, quint8 marker, int occurrence = 1)
+{
+    for (qsizetype at = 2; at + 4 <= jpeg.size();) {
+        const quint8 kind = quint8(jpeg[at + 1]);
+        if (kind == marker && --occurrence == 0)
+            return at;
+        if (kind == 0xDA) { // entropy-coded data follows: skip to the next marker that is not a stuffed byte
+            for (at += 2; at + 1 < jpeg.size() && !(quint8(jpeg[at]) == 0xFF && quint8(jpeg[at + 1]) != 0 &&
+                                                    (quint8(jpeg[at + 1]) < 0xD0 || quint8(jpeg[at + 1]) > 0xD7));
+                 ++at) {
+            }
+            continue;
+        }
+        at += 2 + (quint8(jpeg[at + 2]) << 8 | quint8(jpeg[at + 3]));
+    }
+    return -1;
+}
+
+void putBigEndian16(QByteArray& bytes, qsizetype at, int value)
+{
+    bytes[at] = char(value >> 8);
+    bytes[at + 1] = char(value);
+}
+
+void putLittleEndian(QByteArray& bytes, qsizetype at, qint64 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+QByteArray jpegClaiming(QSize size)
+{
+    QByteArray jpeg = encoded(ramps(QSize(16, 16)), "jpeg");
+    const qsizetype frame = jpegMarker(jpeg, 0xC0);
+    putBigEndian16(jpeg, frame + 5, size.height());
+    putBigEndian16(jpeg, frame + 7, size.width());
+    return jpeg;
+}
+
+QByteArray bitmapClaiming(QSize size)
+{
+    QByteArray bmp = encoded(ramps(QSize(2, 2)), "bmp");
+    putLittleEndian(bmp, 18, size.width(), 4);
+    putLittleEndian(bmp, 22, size.height(), 4);
+    return bmp;
+}
+
+// A GIF gives its size twice: the logical screen, which readers allocate, and each frame's own, which Qt reports.
+QByteArray gifClaiming(const QString& folder, QSize size, bool frameToo)
+{
+    const QString path = folder + QStringLiteral("/small.gif");
+    if (!TestPictures::write(path, "GIF", ramps(QSize(2, 2))))
+        return QByteArray();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QByteArray gif = file.readAll();
+    putLittleEndian(gif, 6, size.width(), 2);
+    putLittleEndian(gif, 8, size.height(), 2);
+    if (frameToo) {
+        const qsizetype frame = gif.indexOf(',', 13);
+        putLittleEndian(gif, frame + 5, size.width(), 2);
+        putLittleEndian(gif, frame + 7, size.height(), 2);
+    }
+    return gif;
+}
+
+// A large smooth JPEG made a row at a time, so the test itself never holds the picture.
+bool writeLargeJpeg(const QString& path, QSize size, int orientation)
+{
+    std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        return false;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    if (orientation != 1) {
+        const QByteArray app1 = withOrientation(QByteArray("\xFF\xD8", 2), orientation).mid(2 + 4);
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.constData()),
+                          unsigned(app1.size()));
+    }
+    std::vector<JSAMPLE> row(std::size_t(size.width()) * 3);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            row[std::size_t(x) * 3] = JSAMPLE(x * 255 / (size.width() - 1));
+            row[std::size_t(x) * 3 + 1] = JSAMPLE(y * 255 / (size.height() - 1));
+            row[std::size_t(x) * 3 + 2] = 128;
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(out) == 0;
+}
+
+QStringList leftovers(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("Tapestrel.bmp"));
+    return names;
+}
+
+} // namespace
+
+class TestWallpaperBitmap : public QObject {
+    Q_OBJECT
+private slots:
+    void bitmapHoldsThePictureAtItsOwnSize_data();
+    void bitmapHoldsThePictureAtItsOwnSize();
+    void exifOrientationIsFollowed_data();
+    void exifOrientationIsFollowed();
+    void eightThousandPixelsSquareAreWritten_data();
+    void eightThousandPixelsSquareAreWritten();
+    void implausibleHeadersAreRefusedBeforeDecoding_data();
+    void implausibleHeadersAreRefusedBeforeDecoding();
+    void damagedJpegLeavesThePreviousBitmap();
+    void leftoversOfAnInterruptedWriteAreClearedAfterAnHour();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestWallpaperBitmap::bitmapHoldsThePictureAtItsOwnSize_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("tolerance");
+    QTest::newRow("a JPEG") << QByteArray("JPEG") << QSize(64, 48) << 8;
+    QTest::newRow("a BMP") << QByteArray("BMP") << QSize(64, 48) << 0;
+    QTest::newRow("a GIF") << QByteArray("GIF") << QSize(64, 48) << 0;
+    QTest::newRow("a PNG, through the general path") << QByteArray("PNG") << QSize(64, 48) << 0;
+    QTest::newRow("a JPEG whose rows need padding") << QByteArray("JPEG") << QSize(63, 47) << 8;
+    QTest::newRow("a BMP whose rows need padding") << QByteArray("BMP") << QSize(7, 5) << 0;
+    QTest::newRow("a single pixel") << QByteArray("BMP") << QSize(1, 1) << 0;
+    QTest::newRow("a JPEG of many row bands, the last one short") << QByteArray("JPEG") << QSize(1000, 1300) << 8;
+    QTest::newRow("a PNG of many row bands, the last one short") << QByteArray("PNG") << QSize(1000, 1300) << 0;
+}
+
+void TestWallpaperBitmap::bitmapHoldsThePictureAtItsOwnSize()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, size);
+    QFETCH(int, tolerance);
+    const QString source = m_dir.filePath(QStringLiteral("source.") + QString::fromLatin1(format).toLower());
+    QVERIFY(TestPictures::write(source, format.constData(), ramps(size)));
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(source, &error);
+    QVERIFY2(picture, qPrintable(error));
+
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    const QString target = folder + QStringLiteral("/Tapestrel.bmp");
+    QVERIFY2(WallpaperBitmap::write(*picture, target, &error), qPrintable(error));
+
+    BitmapReader bmp(target);
+    QVERIFY(bmp.isValid());
+    const QString header = headerFault(bmp, size);
+    QVERIFY2(header.isEmpty(), qPrintable(header));
+    const QString pixels = pixelFault(bmp, expectedPixels(source), tolerance);
+    QVERIFY2(pixels.isEmpty(), qPrintable(pixels));
+    QCOMPARE(leftovers(folder), QStringList());
+}
+
+void TestWallpaperBitmap::exifOrientationIsFollowed_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("upright") << 1;
+    QTest::newRow("mirrored") << 2;
+    QTest::newRow("upside down") << 3;
+    QTest::newRow("flipped top to bottom") << 4;
+    QTest::newRow("mirrored across the diagonal") << 5;
+    QTest::newRow("turned a quarter clockwise") << 6;
+    QTest::newRow("mirrored across the other diagonal") << 7;
+    QTest::newRow("turned a quarter anticlockwise") << 8;
+}
+
+void TestWallpaperBitmap::exifOrientationIsFollowed()
+{
+    QFETCH(int, orientation);
+    const QString source = m_dir.filePath(QStringLiteral("turned-%1.jpg").arg(orientation));
+    QVERIFY(TestPictures::writeBytes(source, withOrientation(encoded(ramps(QSize(40, 24)), "jpeg"), orientation)));
+    const QImage expected = expectedPixels(source);
+    QCOMPARE(expected.size(), orientation > 4 ? QSize(24, 40) : QSize(40, 24));
+
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(source, &error);
+    QVERIFY2(picture, qPrintable(error));
+    const QString target = m_dir.filePath(QStringLiteral("turned-%1/Tapestrel.bmp").arg(orientation));
+    QVERIFY2(WallpaperBitmap::write(*picture, target, &error), qPrintable(error));
+    BitmapReader bmp(target);
+    const QString header = headerFault(bmp, expected.size());
+    QVERIFY2(header.isEmpty(), qPrintable(header));
+    const QString pixels = pixelFault(bmp, expected, 8);
+    QVERIFY2(pixels.isEmpty(), qPrintable(pixels));
+}
+
+void TestWallpaperBitmap::eightThousandPixelsSquareAreWritten_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("upright, decoded straight into the file") << 1;
+    // Over Qt's default limit of 128 MB for one decoded picture.
+    QTest::newRow("turned a quarter, decoded whole by Qt") << 6;
+}
+
+void TestWallpaperBitmap::eightThousandPixelsSquareAreWritten()
+{
+    QFETCH(int, orientation);
+    const QSize size(8192, 8192);
+    const QString source = m_dir.filePath(QStringLiteral("large-%1.jpg").arg(orientation));
+    QVERIFY(writeLargeJpeg(source, size, orientation));
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(source, &error);
+    QVERIFY2(picture, qPrintable(error));
+    const QString target = m_dir.filePath(QStringLiteral("large-%1/Tapestrel.bmp").arg(orientation));
+    QVERIFY2(WallpaperBitmap::write(*picture, target, &error), qPrintable(error));
+
+    BitmapReader bmp(target);
+    const QString header = headerFault(bmp, size);
+    QVERIFY2(header.isEmpty(), qPrintable(header));
+    // A quarter turn clockwise brings the left column to the top row.
+    const auto colourAt = [&](int x, int y) {
+        const int sx = orientation == 6 ? y : x;
+        const int sy = orientation == 6 ? size.width() - 1 - x : y;
+        return QColor(sx * 255 / (size.width() - 1), sy * 255 / (size.height() - 1), 128);
+    };
+    const QPoint spots[] = {{0, 0}, {8191, 0}, {0, 8191}, {8191, 8191}, {4096, 2048}, {1000, 7000}};
+    for (const QPoint& spot : spots)
+        QVERIFY2(TestPictures::near(bmp.pixel(spot.x(), spot.y()), colourAt(spot.x(), spot.y()), 6),
+                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4")
+                                .arg(spot.x())
+                                .arg(spot.y())
+                                .arg(bmp.pixel(spot.x(), spot.y()).name(), colourAt(spot.x(), spot.y()).name())));
+    QFile::remove(target);
+    QFile::remove(source);
+}
+
+void TestWallpaperBitmap::implausibleHeadersAreRefusedBeforeDecoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // empty: the picture is accepted
+    QTest::newRow("a JPEG claiming 16384 × 16384 in a few hundred bytes")
+        << jpegClaiming(QSize(16384, 16384)) << QStringLiteral("more than its");
+    QTest::newRow("a JPEG claiming more pixels than 2^28") << jpegClaiming(QSize(20000, 20000))
+                                                           << QStringLiteral("far more than any screen");
+    QTest::newRow("a bitmap claiming 16000 × 16000 in a few dozen bytes")
+        << bitmapClaiming(QSize(16000, 16000)) << QStringLiteral("more than its");
+    QTest::newRow("a GIF claiming 16000 × 16000 in a few dozen bytes")
+        << gifClaiming(m_dir.path(), QSize(16000, 16000), true) << QStringLiteral("more than its");
+    QTest::newRow("a GIF screen claiming 16000 × 16000 around a small frame")
+        << gifClaiming(m_dir.path(), QSize(16000, 16000), false) << QStringLiteral("more than its");
+    QTest::newRow("a GIF screen claiming more pixels than 2^28")
+        << gifClaiming(m_dir.path(), QSize(65535, 65535), false) << QStringLiteral("far more than any screen");
+    QImage solid(4096, 4096, QImage::Format_RGB32);
+    solid.fill(QColor(10, 60, 120));
+    QTest::newRow("a real one-colour JPEG, packed as tight as JPEG goes, is accepted")
+        << encoded(solid, "jpeg", true) << QString();
+    QTest::newRow("a real one-colour PNG is accepted") << encoded(solid, "png") << QString();
+}
+
+void TestWallpaperBitmap::implausibleHeadersAreRefusedBeforeDecoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    QVERIFY(!bytes.isEmpty());
+    QString error;
+    const std::optional<Picture> picture = Picture::fromBytes(bytes, QStringLiteral("claim.pic"), &error);
+    if (refusal.isEmpty()) {
+        QVERIFY2(picture, qPrintable(error));
+        return;
+    }
+    QVERIFY(!picture);
+    QVERIFY2(error.startsWith(QLatin1String("claim.pic claims to be")) && error.contains(refusal), qPrintable(error));
+}
+
+void TestWallpaperBitmap::damagedJpegLeavesThePreviousBitmap()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("damaged"));
+    const QString target = folder + QStringLiteral("/Tapestrel.bmp");
+    QString error;
+    const std::optional<Picture> good =
+        Picture::fromBytes(encoded(ramps(QSize(32, 32)), "jpeg"), QStringLiteral("good.jpg"), &error);
+    QVERIFY2(good && WallpaperBitmap::write(*good, target, &error), qPrintable(error));
+    QFile previous(target);
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    const QByteArray before = previous.readAll();
+    previous.close();
+
+    // The header reads fine; the second scan of a progressive JPEG asks for coefficients past the last one, which
+    // the decoder only finds once it reads on into the picture's data.
+    QByteArray damaged = encoded(ramps(QSize(300, 200)), "jpeg", true);
+    const qsizetype scan = jpegMarker(damaged, 0xDA, 2);
+    QVERIFY(scan > 0);
+    const int components = quint8(damaged[scan + 4]);
+    damaged[scan + 5 + 2 * components] = char(70);
+    const QString source = m_dir.filePath(QStringLiteral("damaged.jpg"));
+    QVERIFY(TestPictures::writeBytes(source, damaged));
+    const std::optional<Picture> picture = Picture::fromFile(source, &error);
+    QVERIFY2(picture, qPrintable(error));
+
+    QVERIFY(!WallpaperBitmap::write(*picture, target, &error));
+    QVERIFY2(error.contains(QLatin1String("damaged.jpg cannot be read")), qPrintable(error));
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), before);
+    QCOMPARE(leftovers(folder), QStringList());
+}
+
+void TestWallpaperBitmap::leftoversOfAnInterruptedWriteAreClearedAfterAnHour()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("interrupted"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString stale = folder + QStringLiteral("/.Tapestrel.bmp.0123456789abcdef.tmp");
+    const QString recent = folder + QStringLiteral("/.Tapestrel.bmp.fedcba9876543210.tmp");
+    const QString unrelated = folder + QStringLiteral("/.Tapestrel.bmp.notes");
+    for (const QString& path : {stale, recent, unrelated})
+        QVERIFY(TestPictures::writeBytes(path, "half a bitmap"));
+    for (const QString& path : {stale, unrelated}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+    }
+    QString error;
+    const std::optional<Picture> picture =
+        Picture::fromBytes(encoded(ramps(QSize(8, 8)), "png"), QStringLiteral("small.png"), &error);
+    QVERIFY2(picture && WallpaperBitmap::write(*picture, folder + QStringLiteral("/Tapestrel.bmp"), &error),
+             qPrintable(error));
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(recent)); // perhaps another Tapestrel writing right now
+    QVERIFY(QFileInfo::exists(unrelated));
+}
+
+QTEST_GUILESS_MAIN(TestWallpaperBitmap)
+#include "tst_WallpaperBitmap.moc"
