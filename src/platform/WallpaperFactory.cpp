@@ -2,7 +2,9 @@
 #include "platform/UnsupportedWallpaper.h"
 #include "platform/WallpaperSetter.h"
 
-#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+#if defined(Q_OS_WIN)
+#include "platform/windows/WindowsWallpaper.h"
+#elif !defined(Q_OS_MACOS)
 #include "platform/linux/CinnamonWallpaper.h"
 #include "platform/linux/GnomeWallpaper.h"
 #include "platform/linux/MateWallpaper.h"
@@ -13,7 +15,10 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(const QProcessEnvironment& 
 {
     const DetectedDesktop detected = detectDesktop(environment);
     switch (detected.desktop) {
-#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+#if defined(Q_OS_WIN)
+    case Desktop::Windows:
+        return std::make_unique<WindowsWallpaper>();
+#elif !defined(Q_OS_MACOS)
     case Desktop::Gnome:
     case Desktop::Unity:
     case Desktop::Budgie:
