@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""Tapestrel as a person meets it: the real program in a fresh program folder, driven through what is on screen."""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+import driver  # noqa: E402
+from driver import Failure, wait_until  # noqa: E402
+
+MAIN = "The Tapestrel - Version 4.0.1"
+
+
+class EndToEnd:
+    def __init__(self, binary, shots):
+        self.tmp = os.environ["TAPESTREL_TEST_TMP"]
+        self.folder = os.path.join(self.tmp, "program")
+        self.shots = shots
+        os.makedirs(shots, exist_ok=True)
+        self.program = driver.Program(binary, self.folder)
+        self.passed = 0
+
+    def check(self, what, condition):
+        if not condition:
+            raise Failure(what)
+        self.passed += 1
+        print(f"PASS: {what}")
+
+    def shot(self, name, window=None):
+        wid = None
+        if window:
+            wid = driver.xdotool("search", "--limit", "1", "--name", f"^{window}$")
+        driver.screenshot(os.path.join(self.shots, f"{name}.png"), wid)
+
+    def pictures(self):
+        """Two pictures outside the library, of plainly different colours."""
+        source = os.path.join(self.tmp, "pictures")
+        os.makedirs(source)
+        made = []
+        for name, colour in (("dawn sky.jpg", "rgb(220,40,40)"), ("forest.bmp", "rgb(30,180,60)")):
+            path = os.path.join(source, name)
+            subprocess.run(["/usr/bin/convert", "-size", "320x200", f"xc:{colour}", path], check=True)
+            made.append((path, tuple(int(c) for c in colour[4:-1].split(","))))
+        return made
+
+    def button(self, name, root=None):
+        return self.program.wait_for("push button", name, root=root)
+
+    def add_through_the_dialog(self, path):
+        self.program.click(self.button("Add Picture"))
+        dialog = self.program.wait_for("dialog", "The Tapestrel - Add Image File")
+        time.sleep(0.3)
+        driver.xdotool("type", "--delay", 10, path)
+        driver.xdotool("key", "Return")
+        wait_until("the file dialog to close", lambda: not self.program.find("dialog", "The Tapestrel - Add Image File"))
+        return dialog
+
+    def run(self):
+        program = self.program.start()
+        window = program.window(MAIN)
+        self.check("the main window appears", window is not None)
+        wait_until("Images and wallppr.txt", lambda: os.path.isdir(os.path.join(self.folder, "Images"))
+                   and os.path.isfile(os.path.join(self.folder, "wallppr.txt")))
+        self.check("Images and an empty wallppr.txt are created",
+                   os.path.getsize(os.path.join(self.folder, "wallppr.txt")) == 0)
+        time.sleep(0.5)
+        self.shot("main-window", MAIN)
+
+        made = self.pictures()
+        for path, _ in made:
+            self.add_through_the_dialog(path)
+            name = os.path.basename(path)
+            wait_until(f"{name} in the library", lambda: os.path.isfile(os.path.join(self.folder, "Images", name)))
+            wait_until(f"{name} in the list", lambda: program.find("list item", name))
+        self.check("two pictures are added through the real file dialog", True)
+
+        first = program.wait_for("list item", "dawn sky.jpg")
+        program.click(first)
+        text = program.wait_for("text", "Picture file")
+        wait_until("the first picture's name in the box", lambda: program.text_of(text) == "dawn sky.jpg")
+        self.check("clicking the first picture shows its name", True)
+
+        program.click(self.button("Set Wall Paper"))
+        wait_until("the root window to show the first picture",
+                   lambda: driver.near(driver.root_pixel(40, 700), made[0][1]))
+        self.check("Set Wall Paper puts the picture on the screen", True)
+        self.shot("wallpaper-set")
+        return made
+
+    def finish(self, made):
+        program = self.program
+        program.click(self.button("Exit"))
+        wait_until("the program to end", lambda: not program.alive())
+        with open(os.path.join(self.folder, "wallppr.txt"), "rb") as listed:
+            content = listed.read()
+        self.check("wallppr.txt holds the two names, CR LF", content == b"dawn sky.jpg\r\nforest.bmp\r\n")
+
+
+def main():
+    test = EndToEnd(sys.argv[1], sys.argv[2])
+    failed = 0
+    try:
+        made = test.run()
+        test.finish(made)
+    except Failure as failure:
+        failed = 1
+        print(f"FAIL: {failure}")
+        try:
+            test.shot("failure")
+        except Exception:
+            pass
+    finally:
+        test.program.stop()
+    print(f"{test.passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
