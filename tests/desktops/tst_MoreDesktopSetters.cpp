@@ -41,19 +41,15 @@ QProcessEnvironment withPath(const QString& path)
 void addEverySetter()
 {
     QTest::addColumn<MakeSetter>("make");
-    QTest::newRow("KDE Plasma") << MakeSetter([](const QProcessEnvironment&) {
-        return std::make_unique<KdeWallpaper>();
-    });
+    QTest::newRow("KDE Plasma") << MakeSetter(
+        [](const QProcessEnvironment&) { return std::make_unique<KdeWallpaper>(); });
     QTest::newRow("XFCE") << MakeSetter([](const QProcessEnvironment&) { return std::make_unique<XfceWallpaper>(); });
-    QTest::newRow("LXQt") << MakeSetter([](const QProcessEnvironment& environment) {
-        return std::make_unique<LxqtWallpaper>(environment);
-    });
-    QTest::newRow("LXDE") << MakeSetter([](const QProcessEnvironment& environment) {
-        return std::make_unique<LxdeWallpaper>(environment);
-    });
-    QTest::newRow("sway") << MakeSetter([](const QProcessEnvironment& environment) {
-        return std::make_unique<SwayWallpaper>(environment);
-    });
+    QTest::newRow("LXQt") << MakeSetter(
+        [](const QProcessEnvironment& environment) { return std::make_unique<LxqtWallpaper>(environment); });
+    QTest::newRow("LXDE") << MakeSetter(
+        [](const QProcessEnvironment& environment) { return std::make_unique<LxdeWallpaper>(environment); });
+    QTest::newRow("sway") << MakeSetter(
+        [](const QProcessEnvironment& environment) { return std::make_unique<SwayWallpaper>(environment); });
 }
 
 } // namespace
@@ -62,17 +58,28 @@ void TestMoreDesktopSetters::tokensPickTheirSetter_data()
 {
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("desktop"); // empty: no setter of these serves it
-    QTest::newRow("KDE as XDG_CURRENT_DESKTOP names it") << "KDE" << "KDE Plasma";
-    QTest::newRow("XFCE") << "XFCE" << "XFCE";
-    QTest::newRow("LXQt") << "LXQt" << "LXQt";
-    QTest::newRow("LXDE") << "LXDE" << "LXDE";
-    QTest::newRow("sway") << "sway" << "sway";
-    QTest::newRow("river takes a swaybg too") << "river" << "river";
-    QTest::newRow("labwc takes a swaybg too") << "labwc" << "labwc";
-    QTest::newRow("wayfire takes a swaybg too") << "Wayfire" << "Wayfire";
-    QTest::newRow("GNOME is served elsewhere") << "GNOME" << "";
-    QTest::newRow("Hyprland is not served") << "Hyprland" << "";
-    QTest::newRow("nothing") << "" << "";
+    QTest::newRow("KDE as XDG_CURRENT_DESKTOP names it") << "KDE"
+                                                         << "KDE Plasma";
+    QTest::newRow("XFCE") << "XFCE"
+                          << "XFCE";
+    QTest::newRow("LXQt") << "LXQt"
+                          << "LXQt";
+    QTest::newRow("LXDE") << "LXDE"
+                          << "LXDE";
+    QTest::newRow("sway") << "sway"
+                          << "sway";
+    QTest::newRow("river takes a swaybg too") << "river"
+                                              << "river";
+    QTest::newRow("labwc takes a swaybg too") << "labwc"
+                                              << "labwc";
+    QTest::newRow("wayfire takes a swaybg too") << "Wayfire"
+                                                << "Wayfire";
+    QTest::newRow("GNOME is served elsewhere") << "GNOME"
+                                               << "";
+    QTest::newRow("Hyprland is not served") << "Hyprland"
+                                            << "";
+    QTest::newRow("nothing") << ""
+                             << "";
 }
 
 void TestMoreDesktopSetters::tokensPickTheirSetter()
@@ -140,12 +147,10 @@ void TestMoreDesktopSetters::aMissingProgramIsNamed()
 void TestMoreDesktopSetters::noSessionBusIsReported_data()
 {
     QTest::addColumn<MakeSetter>("make");
-    QTest::newRow("KDE Plasma") << MakeSetter([](const QProcessEnvironment&) {
-        return std::make_unique<KdeWallpaper>(QDBusConnection::sessionBus());
-    });
-    QTest::newRow("XFCE") << MakeSetter([](const QProcessEnvironment&) {
-        return std::make_unique<XfceWallpaper>(QDBusConnection::sessionBus());
-    });
+    QTest::newRow("KDE Plasma") << MakeSetter(
+        [](const QProcessEnvironment&) { return std::make_unique<KdeWallpaper>(QDBusConnection::sessionBus()); });
+    QTest::newRow("XFCE") << MakeSetter(
+        [](const QProcessEnvironment&) { return std::make_unique<XfceWallpaper>(QDBusConnection::sessionBus()); });
 }
 
 void TestMoreDesktopSetters::noSessionBusIsReported()

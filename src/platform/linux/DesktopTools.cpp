@@ -50,6 +50,14 @@ QString seconds(int milliseconds)
                                 : QCoreApplication::translate("DesktopTools", "%1 seconds").arg(amount);
 }
 
+QString sentence(const QString& words)
+{
+    QString text = words.trimmed();
+    if (!text.isEmpty() && !text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?'))
+        text += u'.';
+    return text;
+}
+
 QString missingBitmap(const QString& bitmapPath)
 {
     return QCoreApplication::translate("DesktopTools",

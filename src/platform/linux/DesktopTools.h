@@ -29,6 +29,9 @@ Run run(const QString& program, const QStringList& arguments, const QProcessEnvi
 // "4 seconds", "1.5 seconds": for messages about a deadline.
 QString seconds(int milliseconds);
 
+// Another program's words as a sentence of ours: trimmed, ended with a full stop.
+QString sentence(const QString& words);
+
 // The message for a bitmap that is not there, so that no desktop is pointed at a missing file.
 QString missingBitmap(const QString& bitmapPath);
 

@@ -50,9 +50,7 @@ QString script(const QString& imageUrl)
 
 } // namespace
 
-KdeWallpaper::KdeWallpaper(QDBusConnection bus, int timeoutMs) : m_bus(std::move(bus)), m_timeoutMs(timeoutMs)
-{
-}
+KdeWallpaper::KdeWallpaper(QDBusConnection bus, int timeoutMs) : m_bus(std::move(bus)), m_timeoutMs(timeoutMs) {}
 
 QString KdeWallpaper::desktopName() const
 {
@@ -73,10 +71,9 @@ WallpaperSetter::Result KdeWallpaper::apply(const QString& bitmapPath)
 
     // Plasma does not reload a picture whose name it already shows.
     const QString shown = freshName(bitmapPath);
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"),
-                                                       QStringLiteral("/PlasmaShell"),
-                                                       QStringLiteral("org.kde.PlasmaShell"),
-                                                       QStringLiteral("evaluateScript"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                                       QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
     call << script(QUrl::fromLocalFile(shown).toString(QUrl::FullyEncoded));
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
 
@@ -98,7 +95,8 @@ WallpaperSetter::Result KdeWallpaper::apply(const QString& bitmapPath)
         default:
             // "Widgets are locked", a kiosk policy or a script error: it would refuse every change alike.
             return Result{false,
-                          tr("KDE Plasma refused to change the wallpaper: %1").arg(error.message().section(u'\n', 0, 0)) +
+                          tr("KDE Plasma refused to change the wallpaper: %1")
+                                  .arg(DesktopTools::sentence(error.message().section(u'\n', 0, 0))) +
                               u' ' + kept,
                           true};
         }

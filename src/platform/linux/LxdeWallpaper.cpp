@@ -36,18 +36,21 @@ WallpaperSetter::Result LxdeWallpaper::apply(const QString& bitmapPath)
         return Result{false, tr("The LXDE desktop program pcmanfm is not installed.") + u' ' + kept, true};
 
     // pcmanfm reloads a picture it already shows, so the bitmap's own name will do.
-    const DesktopTools::Run run = DesktopTools::run(program, {QStringLiteral("--set-wallpaper=") + bitmapPath},
-                                                    m_environment, m_timeoutMs);
+    const DesktopTools::Run run =
+        DesktopTools::run(program, {QStringLiteral("--set-wallpaper=") + bitmapPath}, m_environment, m_timeoutMs);
     switch (run.status) {
     case DesktopTools::Run::Status::Finished:
         if (run.exitCode == 0)
             return {};
         return Result{false,
-                      tr("pcmanfm could not set the wallpaper (exit code %1): %2").arg(run.exitCode).arg(run.output) +
+                      tr("pcmanfm could not set the wallpaper (exit code %1): %2")
+                              .arg(run.exitCode)
+                              .arg(DesktopTools::sentence(run.output)) +
                           u' ' + kept,
                       true};
     case DesktopTools::Run::Status::FailedToStart:
-        return Result{false, tr("pcmanfm could not be started: %1").arg(run.output) + u' ' + kept, true};
+        return Result{
+            false, tr("pcmanfm could not be started: %1").arg(DesktopTools::sentence(run.output)) + u' ' + kept, true};
     case DesktopTools::Run::Status::TimedOut:
         break;
     }

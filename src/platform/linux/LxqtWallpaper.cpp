@@ -41,18 +41,22 @@ WallpaperSetter::Result LxqtWallpaper::apply(const QString& bitmapPath)
 
     // pcmanfm-qt ignores a picture whose name it already shows.
     const QString shown = freshName(bitmapPath);
-    const DesktopTools::Run run = DesktopTools::run(program, {QStringLiteral("--set-wallpaper=") + shown},
-                                                    m_environment, m_timeoutMs);
+    const DesktopTools::Run run =
+        DesktopTools::run(program, {QStringLiteral("--set-wallpaper=") + shown}, m_environment, m_timeoutMs);
     switch (run.status) {
     case DesktopTools::Run::Status::Finished:
         if (run.exitCode == 0)
             return {};
         return Result{false,
-                      tr("pcmanfm-qt could not set the wallpaper (exit code %1): %2").arg(run.exitCode).arg(run.output) +
+                      tr("pcmanfm-qt could not set the wallpaper (exit code %1): %2")
+                              .arg(run.exitCode)
+                              .arg(DesktopTools::sentence(run.output)) +
                           u' ' + kept,
                       true};
     case DesktopTools::Run::Status::FailedToStart:
-        return Result{false, tr("pcmanfm-qt could not be started: %1").arg(run.output) + u' ' + kept, true};
+        return Result{false,
+                      tr("pcmanfm-qt could not be started: %1").arg(DesktopTools::sentence(run.output)) + u' ' + kept,
+                      true};
     case DesktopTools::Run::Status::TimedOut:
         break;
     }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
@@ -103,6 +104,14 @@ QList<Process> backgroundClientsOn(const QString& socket)
     return found;
 }
 
+// swaymsg's complaint without the time and source file it logs it with.
+QString swaymsgWords(const QString& output)
+{
+    static const QRegularExpression logPrefix(QStringLiteral("^\\d+:\\d+:\\d+\\.\\d+ \\[\\w+\\] \\[[^\\]]*\\] "),
+                                              QRegularExpression::MultilineOption);
+    return DesktopTools::sentence(QString(output).remove(logPrefix));
+}
+
 // How a path is written in sway's command language so that it stays one path: spaces, ';' and ',' would split
 // the command, and sway expands the path like a shell word ($, ~, *, quotes).
 QString swayQuoted(const QString& path)
@@ -156,12 +165,12 @@ WallpaperSetter::Result SwayWallpaper::apply(const QString& bitmapPath)
     const QString swaymsg = DesktopTools::findProgram(QStringLiteral("swaymsg"), m_environment);
     if (!swaymsg.isEmpty())
         return askSway(swaymsg, picture, kept);
-    return Result{false, tr("swaybg, which draws the wallpaper on %1, is not installed.").arg(m_compositor) + u' ' + kept,
-                  true};
+    return Result{
+        false, tr("swaybg, which draws the wallpaper on %1, is not installed.").arg(m_compositor) + u' ' + kept, true};
 }
 
 WallpaperSetter::Result SwayWallpaper::startBackgroundClient(const QString& program, const QString& picture,
-                                                            const QString& kept)
+                                                             const QString& kept)
 {
     QProcess starter;
     starter.setProgram(program);
@@ -174,7 +183,10 @@ WallpaperSetter::Result SwayWallpaper::startBackgroundClient(const QString& prog
     qint64 pid = 0;
     const std::optional<Status> status = starter.startDetached(&pid) ? statusOf(pid) : std::nullopt;
     if (!status)
-        return Result{false, tr("swaybg could not be started: %1").arg(starter.errorString()) + u' ' + kept, true};
+        return Result{false,
+                      tr("swaybg could not be started: %1").arg(DesktopTools::sentence(starter.errorString())) + u' ' +
+                          kept,
+                      true};
     const Process started{pid, status->started};
 
     if (!m_clientsProven) {
@@ -213,17 +225,19 @@ WallpaperSetter::Result SwayWallpaper::askSway(const QString& program, const QSt
 {
     if (m_givenUp)
         return *m_givenUp;
-    const DesktopTools::Run run =
-        DesktopTools::run(program, {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
-                                    swayQuoted(picture), QStringLiteral("fill")},
-                          m_environment, m_timeoutMs);
+    const DesktopTools::Run run = DesktopTools::run(program,
+                                                    {QStringLiteral("output"), QStringLiteral("*"),
+                                                     QStringLiteral("bg"), swayQuoted(picture), QStringLiteral("fill")},
+                                                    m_environment, m_timeoutMs);
     switch (run.status) {
     case DesktopTools::Run::Status::Finished:
         if (run.exitCode == 0)
             return {};
-        return Result{false, tr("sway could not set the wallpaper: %1").arg(run.output) + u' ' + kept, true};
+        return Result{false, tr("sway could not set the wallpaper: %1").arg(swaymsgWords(run.output)) + u' ' + kept,
+                      true};
     case DesktopTools::Run::Status::FailedToStart:
-        return Result{false, tr("swaymsg could not be started: %1").arg(run.output) + u' ' + kept, true};
+        return Result{
+            false, tr("swaymsg could not be started: %1").arg(DesktopTools::sentence(run.output)) + u' ' + kept, true};
     case DesktopTools::Run::Status::TimedOut:
         break;
     }

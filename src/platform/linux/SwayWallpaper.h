@@ -29,9 +29,9 @@ private:
     QProcessEnvironment m_environment;
     QString m_compositor;
     int m_timeoutMs;
-    qint64 m_currentPid = 0;          // the swaybg Tapestrel started last,
-    quint64 m_currentStarted = 0;     // and when, which tells a reused process id apart
-    bool m_clientsProven = false;     // a swaybg of ours stayed up once: the compositor takes them
-    QTimer m_settle;                  // gives the new swaybg time to draw before the others go
-    std::optional<Result> m_givenUp;  // swaymsg hung once: it is not started again this run
+    qint64 m_currentPid = 0;         // the swaybg Tapestrel started last,
+    quint64 m_currentStarted = 0;    // and when, which tells a reused process id apart
+    bool m_clientsProven = false;    // a swaybg of ours stayed up once: the compositor takes them
+    QTimer m_settle;                 // gives the new swaybg time to draw before the others go
+    std::optional<Result> m_givenUp; // swaymsg hung once: it is not started again this run
 };

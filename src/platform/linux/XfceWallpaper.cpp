@@ -22,9 +22,9 @@ QString tr(const char* text)
 
 QDBusMessage xfconfCall(const QString& method, const QVariantList& arguments)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"),
-                                                       QStringLiteral("/org/xfce/Xfconf"),
-                                                       QStringLiteral("org.xfce.Xfconf"), method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
+                                       QStringLiteral("org.xfce.Xfconf"), method);
     call.setArguments(arguments);
     return call;
 }
@@ -63,8 +63,8 @@ WallpaperSetter::Result XfceWallpaper::apply(const QString& bitmapPath)
         return failed(bitmapPath, QDBusMessage::createError(QDBusError::Disconnected, {}));
 
     const QDBusMessage listed =
-        m_bus.call(xfconfCall(QStringLiteral("GetAllProperties"), {channel, QStringLiteral("/backdrop")}),
-                   QDBus::Block, m_timeoutMs);
+        m_bus.call(xfconfCall(QStringLiteral("GetAllProperties"), {channel, QStringLiteral("/backdrop")}), QDBus::Block,
+                   m_timeoutMs);
     QVariantMap backdrop;
     if (listed.type() == QDBusMessage::ReplyMessage)
         backdrop = qdbus_cast<QVariantMap>(listed.arguments().value(0));
@@ -122,7 +122,9 @@ WallpaperSetter::Result XfceWallpaper::failed(const QString& bitmapPath, const Q
         return *m_givenUp;
     default:
         // A property locked by the administrator refuses every change alike.
-        return Result{false, tr("XFCE refused to change the wallpaper: %1").arg(error.message()) + u' ' + kept,
+        return Result{false,
+                      tr("XFCE refused to change the wallpaper: %1").arg(DesktopTools::sentence(error.message())) +
+                          u' ' + kept,
                       true};
     }
 }

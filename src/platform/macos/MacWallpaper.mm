@@ -31,13 +31,12 @@ WallpaperSetter::Result MacWallpaper::apply(const QString& bitmapPath)
         for (NSScreen* screen in [NSScreen screens]) {
             NSError* error = nil;
             if (![[NSWorkspace sharedWorkspace] setDesktopImageURL:url forScreen:screen options:options error:&error])
-                return Result{false,
-                              QCoreApplication::translate("MacWallpaper",
-                                                          "macOS refused to change the wallpaper: %1 The picture "
-                                                          "was written to %2.")
-                                  .arg(QString::fromNSString(error.localizedDescription),
-                                       QDir::toNativeSeparators(bitmapPath)),
-                              true};
+                return Result{
+                    false,
+                    QCoreApplication::translate("MacWallpaper", "macOS refused to change the wallpaper: %1 The picture "
+                                                                "was written to %2.")
+                        .arg(QString::fromNSString(error.localizedDescription), QDir::toNativeSeparators(bitmapPath)),
+                    true};
         }
     }
     return {};
