@@ -131,15 +131,16 @@ void TestMoreDesktopSetters::aMissingProgramIsNamed()
     QTemporaryDir folder;
     const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
     QImage(8, 8, QImage::Format_RGB888).save(bitmap, "BMP");
-    // A PATH of an empty folder, so that programs installed here are not found.
+    // A PATH of an empty folder, so that programs installed here are not found; and an empty PATH, which must not
+    // fall back to Tapestrel's own.
     const QTemporaryDir emptyBin;
     for (const QString& path : {emptyBin.path(), QString()}) {
         const WallpaperSetter::Result result = make(withPath(path))->apply(bitmap);
         QVERIFY(!result.ok);
         QVERIFY(result.onceARun);
-        QVERIFY2(result.message.contains(program + QStringLiteral(" is not installed")) ||
-                     result.message.contains(program + QStringLiteral(", which")),
+        QVERIFY2(result.message.startsWith(program) || result.message.contains(u' ' + program + u' '),
                  qPrintable(result.message));
+        QVERIFY2(result.message.contains(QStringLiteral("is not installed")), qPrintable(result.message));
         QVERIFY2(result.message.contains(bitmap), qPrintable(result.message));
     }
 }
