@@ -27,6 +27,11 @@ constexpr std::array knownNames{
     KnownName{QLatin1StringView("lxqt"), Desktop::Lxqt},
     KnownName{QLatin1StringView("lxde"), Desktop::Lxde},
     KnownName{QLatin1StringView("sway"), Desktop::Sway},
+    // Other wlroots compositors draw no wallpaper of their own either; swaybg serves them as it serves sway.
+    KnownName{QLatin1StringView("river"), Desktop::Sway},
+    KnownName{QLatin1StringView("labwc"), Desktop::Sway},
+    KnownName{QLatin1StringView("wayfire"), Desktop::Sway},
+    KnownName{QLatin1StringView("wlroots"), Desktop::Sway},
 };
 
 Desktop desktopNamed(const QString& name)
@@ -65,7 +70,7 @@ DetectedDesktop detectDesktop(const QProcessEnvironment& environment, HostSystem
     const QString current = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")).trimmed();
     for (const QString& name : current.split(u':', Qt::SkipEmptyParts)) {
         if (const Desktop desktop = desktopNamed(name); desktop != Desktop::Unknown)
-            return {desktop, desktopName(desktop)};
+            return {desktop, desktop == Desktop::Sway ? name.trimmed() : desktopName(desktop)};
     }
     const QString session = environment.value(QStringLiteral("DESKTOP_SESSION")).trimmed();
     if (const Desktop desktop = desktopOfSession(session); desktop != Desktop::Unknown)
@@ -106,7 +111,7 @@ QString desktopName(Desktop desktop)
     case Desktop::Kde:
         return QStringLiteral("KDE Plasma");
     case Desktop::Xfce:
-        return QStringLiteral("Xfce");
+        return QStringLiteral("XFCE");
     case Desktop::Lxqt:
         return QStringLiteral("LXQt");
     case Desktop::Lxde:

@@ -4,11 +4,18 @@
 
 #if defined(Q_OS_WIN)
 #include "platform/windows/WindowsWallpaper.h"
-#elif !defined(Q_OS_MACOS)
+#elif defined(Q_OS_MACOS)
+#include "platform/macos/MacWallpaper.h"
+#else
 #include "platform/linux/CinnamonWallpaper.h"
 #include "platform/linux/GnomeWallpaper.h"
+#include "platform/linux/KdeWallpaper.h"
+#include "platform/linux/LxdeWallpaper.h"
+#include "platform/linux/LxqtWallpaper.h"
 #include "platform/linux/MateWallpaper.h"
+#include "platform/linux/SwayWallpaper.h"
 #include "platform/linux/X11RootWallpaper.h"
+#include "platform/linux/XfceWallpaper.h"
 #endif
 
 std::unique_ptr<WallpaperSetter> makeWallpaperSetter(const QProcessEnvironment& environment)
@@ -18,7 +25,10 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(const QProcessEnvironment& 
 #if defined(Q_OS_WIN)
     case Desktop::Windows:
         return std::make_unique<WindowsWallpaper>();
-#elif !defined(Q_OS_MACOS)
+#elif defined(Q_OS_MACOS)
+    case Desktop::MacOS:
+        return std::make_unique<MacWallpaper>();
+#else
     case Desktop::Gnome:
     case Desktop::Unity:
     case Desktop::Budgie:
@@ -28,6 +38,16 @@ std::unique_ptr<WallpaperSetter> makeWallpaperSetter(const QProcessEnvironment& 
         return std::make_unique<CinnamonWallpaper>();
     case Desktop::Mate:
         return std::make_unique<MateWallpaper>();
+    case Desktop::Kde:
+        return std::make_unique<KdeWallpaper>();
+    case Desktop::Xfce:
+        return std::make_unique<XfceWallpaper>();
+    case Desktop::Lxqt:
+        return std::make_unique<LxqtWallpaper>(environment);
+    case Desktop::Lxde:
+        return std::make_unique<LxdeWallpaper>(environment);
+    case Desktop::Sway:
+        return std::make_unique<SwayWallpaper>(environment, detected.name);
     case Desktop::PlainX11:
         return std::make_unique<X11RootWallpaper>(environment.value(QStringLiteral("DISPLAY")).toLocal8Bit());
 #endif

@@ -1,5 +1,10 @@
 #include "platform/DesktopDetection.h"
 #include "platform/UnsupportedWallpaper.h"
+#include "platform/linux/KdeWallpaper.h"
+#include "platform/linux/LxdeWallpaper.h"
+#include "platform/linux/LxqtWallpaper.h"
+#include "platform/linux/SwayWallpaper.h"
+#include "platform/linux/XfceWallpaper.h"
 #include "platform/WallpaperSetter.h"
 #include "platform/linux/CinnamonWallpaper.h"
 #include "platform/linux/GnomeWallpaper.h"
@@ -23,6 +28,16 @@ QString classOf(const WallpaperSetter* setter)
         return QStringLiteral("MateWallpaper");
     if (dynamic_cast<const X11RootWallpaper*>(setter))
         return QStringLiteral("X11RootWallpaper");
+    if (dynamic_cast<const KdeWallpaper*>(setter))
+        return QStringLiteral("KdeWallpaper");
+    if (dynamic_cast<const XfceWallpaper*>(setter))
+        return QStringLiteral("XfceWallpaper");
+    if (dynamic_cast<const LxqtWallpaper*>(setter))
+        return QStringLiteral("LxqtWallpaper");
+    if (dynamic_cast<const LxdeWallpaper*>(setter))
+        return QStringLiteral("LxdeWallpaper");
+    if (dynamic_cast<const SwayWallpaper*>(setter))
+        return QStringLiteral("SwayWallpaper");
     if (dynamic_cast<const UnsupportedWallpaper*>(setter))
         return QStringLiteral("UnsupportedWallpaper");
     return QStringLiteral("another class");
@@ -60,24 +75,27 @@ void TestDesktopDetection::sessionPicksTheDesktopAndItsSetter_data()
     QTest::newRow("Pantheon") << "Pantheon" << "" << "" << ":0" << "" << onLinux << Desktop::Pantheon << "Pantheon" << "GnomeWallpaper";
     QTest::newRow("Cinnamon") << "X-Cinnamon" << "" << "" << ":0" << "" << onLinux << Desktop::Cinnamon << "Cinnamon" << "CinnamonWallpaper";
     QTest::newRow("MATE") << "MATE" << "" << "" << ":0" << "" << onLinux << Desktop::Mate << "MATE" << "MateWallpaper";
-    QTest::newRow("KDE") << "KDE" << "" << "" << ":0" << "" << onLinux << Desktop::Kde << "KDE Plasma" << "UnsupportedWallpaper";
-    QTest::newRow("XFCE") << "XFCE" << "" << "" << ":0" << "" << onLinux << Desktop::Xfce << "Xfce" << "UnsupportedWallpaper";
-    QTest::newRow("LXQt") << "LXQt" << "" << "" << ":0" << "" << onLinux << Desktop::Lxqt << "LXQt" << "UnsupportedWallpaper";
-    QTest::newRow("LXDE") << "LXDE" << "" << "" << ":0" << "" << onLinux << Desktop::Lxde << "LXDE" << "UnsupportedWallpaper";
-    QTest::newRow("sway") << "sway" << "" << "wayland-1" << ":0" << "wayland" << onLinux << Desktop::Sway << "sway" << "UnsupportedWallpaper";
+    QTest::newRow("KDE") << "KDE" << "" << "" << ":0" << "" << onLinux << Desktop::Kde << "KDE Plasma" << "KdeWallpaper";
+    QTest::newRow("XFCE") << "XFCE" << "" << "" << ":0" << "" << onLinux << Desktop::Xfce << "XFCE" << "XfceWallpaper";
+    QTest::newRow("LXQt") << "LXQt" << "" << "" << ":0" << "" << onLinux << Desktop::Lxqt << "LXQt" << "LxqtWallpaper";
+    QTest::newRow("LXDE") << "LXDE" << "" << "" << ":0" << "" << onLinux << Desktop::Lxde << "LXDE" << "LxdeWallpaper";
+    QTest::newRow("sway") << "sway" << "" << "wayland-1" << ":0" << "wayland" << onLinux << Desktop::Sway << "sway" << "SwayWallpaper";
+    QTest::newRow("river is served like sway") << "river" << "" << "wayland-1" << "" << "wayland" << onLinux << Desktop::Sway << "river" << "SwayWallpaper";
+    QTest::newRow("labwc is served like sway") << "labwc:wlroots" << "" << "wayland-1" << "" << "wayland" << onLinux << Desktop::Sway << "labwc" << "SwayWallpaper";
+    QTest::newRow("Wayfire is served like sway") << "Wayfire" << "" << "wayland-1" << "" << "wayland" << onLinux << Desktop::Sway << "Wayfire" << "SwayWallpaper";
     QTest::newRow("names in lower case") << "x-cinnamon" << "" << "" << ":0" << "" << onLinux << Desktop::Cinnamon << "Cinnamon" << "CinnamonWallpaper";
     QTest::newRow("names in upper case") << "BUDGIE:GNOME" << "" << "" << ":0" << "" << onLinux << Desktop::Budgie << "Budgie" << "GnomeWallpaper";
     QTest::newRow("empty names between colons are skipped") << "::MATE:" << "" << "" << ":0" << "" << onLinux << Desktop::Mate << "MATE" << "MateWallpaper";
-    QTest::newRow("the current desktop wins over the session") << "KDE" << "gnome" << "" << ":0" << "" << onLinux << Desktop::Kde << "KDE Plasma" << "UnsupportedWallpaper";
+    QTest::newRow("the current desktop wins over the session") << "KDE" << "gnome" << "" << ":0" << "" << onLinux << Desktop::Kde << "KDE Plasma" << "KdeWallpaper";
 
     QTest::newRow("session gnome") << "" << "gnome" << "" << ":0" << "" << onLinux << Desktop::Gnome << "GNOME" << "GnomeWallpaper";
     QTest::newRow("session ubuntu is GNOME") << "" << "ubuntu-wayland" << "wayland-0" << "" << "" << onLinux << Desktop::Gnome << "GNOME" << "GnomeWallpaper";
     QTest::newRow("session cinnamon2d") << "" << "cinnamon2d" << "" << ":0" << "" << onLinux << Desktop::Cinnamon << "Cinnamon" << "CinnamonWallpaper";
     QTest::newRow("session mate") << "" << "mate" << "" << ":0" << "" << onLinux << Desktop::Mate << "MATE" << "MateWallpaper";
-    QTest::newRow("session plasmawayland") << "" << "plasmawayland" << "wayland-0" << "" << "" << onLinux << Desktop::Kde << "KDE Plasma" << "UnsupportedWallpaper";
-    QTest::newRow("session given as a path") << "" << "/usr/share/xsessions/plasma" << "" << ":0" << "" << onLinux << Desktop::Kde << "KDE Plasma" << "UnsupportedWallpaper";
-    QTest::newRow("session xfce") << "" << "xfce" << "" << ":0" << "" << onLinux << Desktop::Xfce << "Xfce" << "UnsupportedWallpaper";
-    QTest::newRow("session LXDE") << "" << "LXDE" << "" << ":0" << "" << onLinux << Desktop::Lxde << "LXDE" << "UnsupportedWallpaper";
+    QTest::newRow("session plasmawayland") << "" << "plasmawayland" << "wayland-0" << "" << "" << onLinux << Desktop::Kde << "KDE Plasma" << "KdeWallpaper";
+    QTest::newRow("session given as a path") << "" << "/usr/share/xsessions/plasma" << "" << ":0" << "" << onLinux << Desktop::Kde << "KDE Plasma" << "KdeWallpaper";
+    QTest::newRow("session xfce") << "" << "xfce" << "" << ":0" << "" << onLinux << Desktop::Xfce << "XFCE" << "XfceWallpaper";
+    QTest::newRow("session LXDE") << "" << "LXDE" << "" << ":0" << "" << onLinux << Desktop::Lxde << "LXDE" << "LxdeWallpaper";
     QTest::newRow("an unknown current desktop falls back to the session") << "Unheard-Of" << "budgie-desktop" << "" << ":0" << "" << onLinux << Desktop::Budgie << "Budgie" << "GnomeWallpaper";
 
     QTest::newRow("i3 on X is plain X11") << "i3" << "i3" << "" << ":1" << "x11" << onLinux << Desktop::PlainX11 << "plain X11" << "X11RootWallpaper";

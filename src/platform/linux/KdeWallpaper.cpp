@@ -1,0 +1,110 @@
+#include "platform/linux/KdeWallpaper.h"
+
+#include <QCoreApplication>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("KdeWallpaper", text);
+}
+
+// A JavaScript string literal holding `text`: only printable ASCII stays as it is, so no quote, backslash,
+// line break or non-ASCII character in a file name can end the string or change the script.
+QString javaScriptString(const QString& text)
+{
+    QString literal = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\' || c == u'\'') {
+            literal += u'\\';
+            literal += c;
+        } else if (c.unicode() < 0x20 || c.unicode() > 0x7e) {
+            literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+        } else {
+            literal += c;
+        }
+    }
+    return literal + u'"';
+}
+
+// The script that shows the picture at `imageUrl` on every desktop and prints how many it changed.
+QString script(const QString& imageUrl)
+{
+    // FillMode 2 fills the screen and crops what does not fit, keeping the picture's proportions.
+    return QStringLiteral("var all = desktops();\n"
+                          "for (var i = 0; i < all.length; i++) {\n"
+                          "    var d = all[i];\n"
+                          "    d.wallpaperPlugin = 'org.kde.image';\n"
+                          "    d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                          "    d.writeConfig('Image', %1);\n"
+                          "    d.writeConfig('FillMode', 2);\n"
+                          "}\n"
+                          "print(all.length);\n")
+        .arg(javaScriptString(imageUrl));
+}
+
+} // namespace
+
+KdeWallpaper::KdeWallpaper(QDBusConnection bus, int timeoutMs) : m_bus(std::move(bus)), m_timeoutMs(timeoutMs) {}
+
+QString KdeWallpaper::desktopName() const
+{
+    return QStringLiteral("KDE Plasma");
+}
+
+WallpaperSetter::Result KdeWallpaper::apply(const QString& bitmapPath)
+{
+    if (!QFileInfo::exists(bitmapPath))
+        return Result{false, DesktopTools::missingBitmap(bitmapPath), false};
+    if (m_givenUp)
+        return *m_givenUp;
+    const QString kept = tr("The picture was written to %1; the desktop keeps its current wallpaper.")
+                             .arg(QDir::toNativeSeparators(bitmapPath));
+    if (!m_bus.isConnected())
+        return Result{false, tr("Tapestrel cannot reach KDE Plasma: there is no D-Bus session bus.") + u' ' + kept,
+                      true};
+
+    // Plasma does not reload a picture whose name it already shows.
+    FreshName fresh(bitmapPath);
+    const QString& shown = fresh.path();
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                                       QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
+    call << script(QUrl::fromLocalFile(shown).toString(QUrl::FullyEncoded));
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
+
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        const QDBusError error(reply);
+        switch (error.type()) {
+        case QDBusError::ServiceUnknown:
+            return Result{false, tr("KDE Plasma's desktop shell (plasmashell) is not running.") + u' ' + kept, true};
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut:
+            m_givenUp = Result{false,
+                               tr("KDE Plasma's desktop shell did not answer within %1; Tapestrel will not ask it "
+                                  "again during this run.")
+                                       .arg(DesktopTools::seconds(m_timeoutMs)) +
+                                   u' ' + kept,
+                               true};
+            return *m_givenUp;
+        default:
+            // "Widgets are locked", a kiosk policy or a script error: it would refuse every change alike.
+            return Result{false,
+                          tr("KDE Plasma refused to change the wallpaper: %1")
+                                  .arg(DesktopTools::sentence(error.message().section(u'\n', 0, 0))) +
+                              u' ' + kept,
+                          true};
+        }
+    }
+    const QString changed = reply.arguments().value(0).toString().trimmed();
+    if (changed.isEmpty() || changed == u'0')
+        return Result{false, tr("KDE Plasma has no desktop to show the wallpaper on yet.") + u' ' + kept, false};
+    fresh.handedOver();
+    return {};
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/WallpaperSetter.h"
+#include "platform/linux/DesktopTools.h"
+
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <optional>
+
+// sway and other wlroots compositors: a background client (swaybg) draws the picture. Each change starts a new
+// swaybg and, once it has had time to draw, ends every other swaybg on the same display: the one Tapestrel started
+// before, one left by an earlier run, and the compositor's own, which on sway 1.7 would stay drawn on top of
+// ours. The last one keeps running when Tapestrel quits, since it is the wallpaper; it ends with the session.
+// Without swaybg, sway is asked to change its own background with swaymsg.
+class SwayWallpaper final : public WallpaperSetter {
+public:
+    explicit SwayWallpaper(QProcessEnvironment environment, QString compositor = QStringLiteral("sway"),
+                           int timeoutMs = DesktopTools::defaultTimeoutMs);
+    ~SwayWallpaper() override;
+    QString desktopName() const override;
+    Result apply(const QString& bitmapPath) override;
+
+private:
+    Result startBackgroundClient(const QString& program, const QString& picture, const QString& kept);
+    Result askSway(const QString& program, const QString& picture, const QString& kept);
+    void endOtherBackgroundClients();
+
+    QProcessEnvironment m_environment;
+    QString m_compositor;
+    int m_timeoutMs;
+    qint64 m_currentPid = 0;         // the swaybg Tapestrel started last,
+    quint64 m_currentStarted = 0;    // and when, which tells a reused process id apart
+    bool m_clientsProven = false;    // a swaybg of ours stayed up once: the compositor takes them
+    QTimer m_settle;                 // gives the new swaybg time to draw before the others go
+    std::optional<Result> m_givenUp; // swaymsg hung once: it is not started again this run
+};
