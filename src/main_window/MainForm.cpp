@@ -7,6 +7,7 @@
 #include "main_window/ListFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "scheduler/SchedulerController.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -95,6 +96,7 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
     connect(mnuExit, &QAction::triggered, this, &MainForm::exitProgram);
     connect(cmdSet1, &QPushButton::clicked, this,
             [this] { SetWallPaper(m_services.folders.entryPath(lstPic->entry(lstPic->selectedIndex()))); });
+    m_scheduler = new SchedulerController(*this);
 }
 
 MainForm::~MainForm() = default;
@@ -267,7 +269,7 @@ QSize MainForm::previewPixelSize() const
     return inside.size() * Image1->devicePixelRatioF();
 }
 
-void MainForm::showPicture(const Picture& picture, const QString& loadText)
+bool MainForm::showPicture(const Picture& picture, const QString& loadText)
 {
     QString error;
     const QImage preview = picture.decodeScaled(previewPixelSize(), &error);
@@ -276,7 +278,7 @@ void MainForm::showPicture(const Picture& picture, const QString& loadText)
                                    tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
                                        .arg(QDir::toNativeSeparators(picture.path()), error),
                                    applicationTitle(), Dialogs::Icon::Warning);
-        return;
+        return false;
     }
     QPixmap pixmap = QPixmap::fromImage(preview);
     pixmap.setDevicePixelRatio(Image1->devicePixelRatioF());
@@ -284,6 +286,7 @@ void MainForm::showPicture(const Picture& picture, const QString& loadText)
     txtLoad->setText(loadText);
     txtLoad->setCursorPosition(0);
     m_current = picture;
+    return true;
 }
 
 void MainForm::ChangePicture(const QString& FileName)

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class SchedulerController;
 
 // The start window: the library list, the preview, the buttons and the live clock line.
 class MainForm final : public QWidget {
@@ -30,8 +31,9 @@ public:
     // Writes "wallppr.txt" from the list, telling the user once per run if it cannot.
     void SaveData();
 
-    // Makes `picture` the current picture: the preview shows it and `txtLoad` says `loadText`.
-    void showPicture(const Picture& picture, const QString& loadText);
+    // Makes `picture` the current picture: the preview shows it and `txtLoad` says `loadText`. False (the user told,
+    // nothing changed) when it cannot be shown.
+    bool showPicture(const Picture& picture, const QString& loadText);
     const Picture& currentPicture() const { return m_current; }
     // Loads the library entry at `position` into the preview, as a click on the list does.
     bool loadEntry(int position);
@@ -43,6 +45,8 @@ public:
     Wallpaper& wallpaper() { return m_wallpaper; }
 
     AppServices& services() const { return m_services; }
+    // The timer settings window and the scheduled changes.
+    SchedulerController& scheduler() const { return *m_scheduler; }
     const QString& DataFile() const { return m_dataFile; }
 
     // Controls, named as the window's design names them.
@@ -97,4 +101,5 @@ private:
     bool m_shownOnce = false;
     Picture m_current;
     Wallpaper m_wallpaper;
+    SchedulerController* m_scheduler;
 };
