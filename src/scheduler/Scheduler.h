@@ -23,8 +23,8 @@ public:
     bool isRunning() const { return m_running; }
 
     struct Decision {
-        bool due = false;          // a change fell due and was counted as made
-        bool intervalMode = false; // ... by the interval rather than the time of day
+        bool due = false;            // a change fell due and was counted as made
+        bool intervalMode = false;   // ... by the interval rather than the time of day
         std::optional<int> position; // the entry to apply; none when the library is empty
     };
     // Whether a change is due now under these settings and which of `entries` it takes; when one is, the schedule

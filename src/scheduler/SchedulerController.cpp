@@ -28,8 +28,7 @@ void setTextColour(QWidget* widget, quint32 colour)
 } // namespace
 
 SchedulerController::SchedulerController(MainForm& form)
-    : QObject(&form), m_form(form),
-      m_window(new frmTimer(form.services().dialogs, form.services().clock, &form)),
+    : QObject(&form), m_form(form), m_window(new frmTimer(form.services().dialogs, form.services().clock, &form)),
       m_scheduler(form.services().clock)
 {
     setObjectName(QStringLiteral("SchedulerController"));
@@ -116,11 +115,10 @@ void SchedulerController::applyEntry(int position)
     QString error;
     const std::optional<Picture> picture = Picture::fromFile(path, &error);
     if (!picture) {
-        m_form.services().dialogs.message(
-            &m_form,
-            tr("The wallpaper could not be changed to %1: %2\nThe timer keeps running.")
-                .arg(QDir::toNativeSeparators(path), error),
-            applicationTitle(), Dialogs::Icon::Warning);
+        m_form.services().dialogs.message(&m_form,
+                                          tr("The wallpaper could not be changed to %1: %2\nThe timer keeps running.")
+                                              .arg(QDir::toNativeSeparators(path), error),
+                                          applicationTitle(), Dialogs::Icon::Warning);
         return;
     }
     // The preview tells the user itself when it cannot show the picture.

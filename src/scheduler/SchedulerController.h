@@ -41,6 +41,6 @@ private:
     frmTimer* m_window;
     Scheduler m_scheduler;
     QString m_currentPicture;
-    bool m_changing = false;   // a change is being made; its messages may be open
+    bool m_changing = false;    // a change is being made; its messages may be open
     bool m_checkMissed = false; // a check came while one was being made
 };

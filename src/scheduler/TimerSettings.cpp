@@ -11,7 +11,10 @@ namespace TimerRules {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TimerRules", text); }
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("TimerRules", text);
+}
 
 // A number as the system writes decimals; fractions are numbers too.
 std::optional<double> number(const QString& text)
@@ -75,8 +78,8 @@ std::optional<QTime> timeOfDay(const QString& text)
     if (trimmed.isEmpty())
         return std::nullopt;
     const QLocale system = QLocale::system();
-    for (const QString& format : {Clock::timeFormat(), system.timeFormat(QLocale::ShortFormat),
-                                  system.timeFormat(QLocale::LongFormat)}) {
+    for (const QString& format :
+         {Clock::timeFormat(), system.timeFormat(QLocale::ShortFormat), system.timeFormat(QLocale::LongFormat)}) {
         const QTime time = system.toTime(trimmed, format);
         if (time.isValid())
             return QTime(time.hour(), time.minute(), time.second());

@@ -8,11 +8,11 @@
 // The timer settings as the settings window holds them, texts as typed; the scheduler reads them afresh at every
 // check, so they may be anything the user left there.
 struct TimerSettings {
-    bool everyInterval = true;                  // chkMin; chkTime is always its opposite
-    bool random = false;                        // optRnd; optOrder otherwise
-    QString seconds = QStringLiteral("00");     // txtChange
-    QString minutes = QStringLiteral("10");     // txtChange2
-    QString changeAt;                           // txtDate
+    bool everyInterval = true;              // chkMin; chkTime is always its opposite
+    bool random = false;                    // optRnd; optOrder otherwise
+    QString seconds = QStringLiteral("00"); // txtChange
+    QString minutes = QStringLiteral("10"); // txtChange2
+    QString changeAt;                       // txtDate
 };
 
 // The rules the settings window and the start of the timer apply to those texts.

@@ -137,9 +137,15 @@ TimerSettings frmTimer::settings() const
     return settings;
 }
 
-void frmTimer::tickCurrent() { txtCurrent->setText(m_clock.timeText()); }
+void frmTimer::tickCurrent()
+{
+    txtCurrent->setText(m_clock.timeText());
+}
 
-void frmTimer::tickDate() { txtDate->setText(m_clock.timeText()); }
+void frmTimer::tickDate()
+{
+    txtDate->setText(m_clock.timeText());
+}
 
 void frmTimer::stopDateClock()
 {
@@ -173,7 +179,8 @@ bool frmTimer::eventFilter(QObject* watched, QEvent* event)
 
 void frmTimer::accept()
 {
-    if (const std::optional<TimerRules::Refusal> refusal = TimerRules::refuseOk(txtChange->text(), txtChange2->text())) {
+    if (const std::optional<TimerRules::Refusal> refusal =
+            TimerRules::refuseOk(txtChange->text(), txtChange2->text())) {
         m_dialogs.message(this, refusal->message, applicationTitle(), Dialogs::Icon::None);
         selectWhole(refusal->box == TimerRules::Box::Seconds ? txtChange : txtChange2);
         return;
@@ -195,8 +202,7 @@ void frmTimer::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (const QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+        centreOnScreen();
     }
     // The clocks tick only while someone can see them, and are current the moment the window shows.
     tickCurrent();
@@ -205,6 +211,13 @@ void frmTimer::showEvent(QShowEvent* event)
         tickDate();
         tmrDate.start();
     }
+}
+
+void frmTimer::centreOnScreen()
+{
+    // The window manager may still move it, but asked plainly it opens in the middle of the screen.
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
 }
 
 void frmTimer::hideEvent(QHideEvent* event)

@@ -58,6 +58,7 @@ protected:
 
 private:
     void buildControls();
+    void centreOnScreen();
     void tickCurrent();
     void tickDate();
     void stopDateClock();

@@ -94,9 +94,9 @@ void TestScheduler::threePicturesTakeTurnsAtTenMinuteSteps()
     ManualClock clock(at(13, 14, 0));
     Scheduler scheduler(clock);
     QCOMPARE(scheduler.start(TimerSettings()), QString());
-    const QList<int> applied = walk(scheduler, clock, TimerSettings(), three,
-                                    {at(13, 14, 9, 59), at(13, 14, 10), at(13, 14, 19, 59), at(13, 14, 20),
-                                     at(13, 14, 30), at(13, 14, 40)});
+    const QList<int> applied =
+        walk(scheduler, clock, TimerSettings(), three,
+             {at(13, 14, 9, 59), at(13, 14, 10), at(13, 14, 19, 59), at(13, 14, 20), at(13, 14, 30), at(13, 14, 40)});
     QCOMPARE(applied, (QList<int>{-1, 0, -1, 1, 2, 0}));
     QCOMPARE(scheduler.OrderName(), QString("a.jpg"));
     QCOMPARE(scheduler.OrderIndex(), 1);
@@ -132,8 +132,7 @@ void TestScheduler::stoppingAndStartingAgainGoesOnWithTheWalk()
     // Starting again counts from now and goes on with the third picture.
     clock.set(at(13, 16, 3));
     QCOMPARE(scheduler.start(TimerSettings()), QString());
-    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 16, 12, 59), at(13, 16, 13)}),
-             (QList<int>{-1, 2}));
+    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 16, 12, 59), at(13, 16, 13)}), (QList<int>{-1, 2}));
 }
 
 void TestScheduler::intervalCountsAcrossMidnightAndDays()
@@ -274,8 +273,8 @@ void TestScheduler::changingTheTimeOfDayWhileRunningTakesEffect()
     QCOMPARE(scheduler.start(daily("15:00")), QString());
     QCOMPARE(walk(scheduler, clock, daily("15:00"), three, {at(13, 15, 0), at(13, 15, 30)}), (QList<int>{0, -1}));
     QCOMPARE(scheduler.nextDue(daily("16:00")), at(13, 16, 0));
-    QCOMPARE(walk(scheduler, clock, daily("16:00"), three, {at(13, 15, 59, 59), at(13, 16, 0), at(14, 15, 0),
-                                                            at(14, 16, 0)}),
+    QCOMPARE(walk(scheduler, clock, daily("16:00"), three,
+                  {at(13, 15, 59, 59), at(13, 16, 0), at(14, 15, 0), at(14, 16, 0)}),
              (QList<int>{-1, 1, -1, 2}));
 }
 
@@ -368,20 +367,62 @@ void TestScheduler::startIsRefusedForSettingsThatMakeNoTime_data()
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("changeAt");
     QTest::addColumn<QString>("complaint"); // empty: it starts
-    QTest::newRow("the defaults start") << false << "10" << "00" << "" << "";
-    QTest::newRow("single digits and spaces start") << false << " 5" << "7 " << "" << "";
-    QTest::newRow("seconds above 59 are refused") << false << "10" << "75" << "" << "the seconds";
-    QTest::newRow("negative seconds are refused") << false << "10" << "-1" << "" << "the seconds";
-    QTest::newRow("a fraction of a second is refused") << false << "10" << ".5" << "" << "the seconds";
-    QTest::newRow("empty seconds are refused") << false << "10" << "" << "" << "the seconds";
-    QTest::newRow("minutes made of letters are refused") << false << "ab" << "00" << "" << "the minutes";
-    QTest::newRow("sixty minutes are refused") << false << "60" << "00" << "" << "the minutes";
-    QTest::newRow("a bad time does not matter to the interval") << false << "10" << "00" << "later" << "";
-    QTest::newRow("a time of day starts") << true << "10" << "00" << "07:45" << "";
-    QTest::newRow("a time that is no time is refused") << true << "10" << "00" << "later" << "\"later\"";
-    QTest::newRow("an empty time is refused") << true << "10" << "00" << "" << "\"\"";
-    QTest::newRow("hour 25 is refused") << true << "10" << "00" << "25:00" << "\"25:00\"";
-    QTest::newRow("the time of day needs good minutes too") << true << "1.5" << "00" << "07:45" << "the minutes";
+    QTest::newRow("the defaults start") << false << "10"
+                                        << "00"
+                                        << ""
+                                        << "";
+    QTest::newRow("single digits and spaces start") << false << " 5"
+                                                    << "7 "
+                                                    << ""
+                                                    << "";
+    QTest::newRow("seconds above 59 are refused") << false << "10"
+                                                  << "75"
+                                                  << ""
+                                                  << "the seconds";
+    QTest::newRow("negative seconds are refused") << false << "10"
+                                                  << "-1"
+                                                  << ""
+                                                  << "the seconds";
+    QTest::newRow("a fraction of a second is refused") << false << "10"
+                                                       << ".5"
+                                                       << ""
+                                                       << "the seconds";
+    QTest::newRow("empty seconds are refused") << false << "10"
+                                               << ""
+                                               << ""
+                                               << "the seconds";
+    QTest::newRow("minutes made of letters are refused") << false << "ab"
+                                                         << "00"
+                                                         << ""
+                                                         << "the minutes";
+    QTest::newRow("sixty minutes are refused") << false << "60"
+                                               << "00"
+                                               << ""
+                                               << "the minutes";
+    QTest::newRow("a bad time does not matter to the interval") << false << "10"
+                                                                << "00"
+                                                                << "later"
+                                                                << "";
+    QTest::newRow("a time of day starts") << true << "10"
+                                          << "00"
+                                          << "07:45"
+                                          << "";
+    QTest::newRow("a time that is no time is refused") << true << "10"
+                                                       << "00"
+                                                       << "later"
+                                                       << "\"later\"";
+    QTest::newRow("an empty time is refused") << true << "10"
+                                              << "00"
+                                              << ""
+                                              << "\"\"";
+    QTest::newRow("hour 25 is refused") << true << "10"
+                                        << "00"
+                                        << "25:00"
+                                        << "\"25:00\"";
+    QTest::newRow("the time of day needs good minutes too") << true << "1.5"
+                                                            << "00"
+                                                            << "07:45"
+                                                            << "the minutes";
 }
 
 void TestScheduler::startIsRefusedForSettingsThatMakeNoTime()

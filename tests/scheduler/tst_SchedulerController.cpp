@@ -48,8 +48,8 @@ struct Fixture {
     OpenBoxDialogs dialogs;
     ManualClock clock;
     MainFormFixture::RecordingSetter desktop;
-    AppServices services{dialogs, clock,
-                         Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, desktop, {}};
+    AppServices services{
+        dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, desktop, {}};
     std::unique_ptr<MainForm> form;
 
     explicit Fixture(const QList<std::pair<QString, QColor>>& pictures = {})
@@ -80,10 +80,7 @@ struct Fixture {
         clock.advance(seconds);
         controller().checkNow();
     }
-    QString entryPath(const QString& name) const
-    {
-        return QDir::toNativeSeparators(services.folders.entryPath(name));
-    }
+    QString entryPath(const QString& name) const { return QDir::toNativeSeparators(services.folders.entryPath(name)); }
     QColor wallpaperColour() const
     {
         const QImage bitmap(services.folders.bitmapPath());
@@ -182,8 +179,12 @@ void TestSchedulerController::startingWithSettingsThatMakeNoTimeStartsNothing_da
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("changeAt"); // empty: the interval mode
     QTest::addColumn<QString>("complaint");
-    QTest::newRow("seconds left as letters by Cancel") << "ab" << "" << "\"ab\"";
-    QTest::newRow("a time of day that is no time") << "00" << "at noon" << "\"at noon\"";
+    QTest::newRow("seconds left as letters by Cancel") << "ab"
+                                                       << ""
+                                                       << "\"ab\"";
+    QTest::newRow("a time of day that is no time") << "00"
+                                                   << "at noon"
+                                                   << "\"at noon\"";
 }
 
 void TestSchedulerController::startingWithSettingsThatMakeNoTimeStartsNothing()
@@ -233,13 +234,17 @@ void TestSchedulerController::theTimerSleepsUntilTheNextChange_data()
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<int>("elapsed"); // seconds on the clock since the start
-    QTest::addColumn<int>("soonest");  // milliseconds the timer may sleep
+    QTest::addColumn<int>("soonest"); // milliseconds the timer may sleep
     QTest::addColumn<int>("latest");
     const int longest = SchedulerController::longestSleepMs;
-    QTest::newRow("due in 20 s: wakes then") << "0" << "20" << 0 << 19900 << 20000;
-    QTest::newRow("due in 5 s after 15 s") << "0" << "20" << 15 << 4900 << 5000;
-    QTest::newRow("due in 10 min: looks at the clock within a minute") << "10" << "00" << 0 << longest - 1000 << longest;
-    QTest::newRow("no interval: once a second, not continuously") << "0" << "0" << 0 << 900 << 1000;
+    QTest::newRow("due in 20 s: wakes then") << "0"
+                                             << "20" << 0 << 19900 << 20000;
+    QTest::newRow("due in 5 s after 15 s") << "0"
+                                           << "20" << 15 << 4900 << 5000;
+    QTest::newRow("due in 10 min: looks at the clock within a minute") << "10"
+                                                                       << "00" << 0 << longest - 1000 << longest;
+    QTest::newRow("no interval: once a second, not continuously") << "0"
+                                                                  << "0" << 0 << 900 << 1000;
 }
 
 void TestSchedulerController::theTimerSleepsUntilTheNextChange()
@@ -292,9 +297,12 @@ void TestSchedulerController::aPictureThatFailsIsReportedAndPassedBy_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("description"); // what the message says of the cause
-    QTest::newRow("not a picture at all") << "junk" << "is not a picture Tapestrel can read";
-    QTest::newRow("deleted since the list was read") << "deleted" << "No such file";
-    QTest::newRow("cut short after its header") << "truncated" << "cannot be shown";
+    QTest::newRow("not a picture at all") << "junk"
+                                          << "is not a picture Tapestrel can read";
+    QTest::newRow("deleted since the list was read") << "deleted"
+                                                     << "No such file";
+    QTest::newRow("cut short after its header") << "truncated"
+                                                << "cannot be shown";
 }
 
 void TestSchedulerController::aPictureThatFailsIsReportedAndPassedBy()

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -131,6 +132,8 @@ void TestFrmTimer::windowMatchesItsLayout()
 void TestFrmTimer::startsWithTheDefaults()
 {
     Fixture f;
+    QVERIFY(f.showActive());
+    QCOMPARE(f.window.frameGeometry().center(), f.window.screen()->availableGeometry().center());
     QVERIFY(f.window.chkMin->isChecked());
     QVERIFY(!f.window.chkTime->isChecked());
     QVERIFY(f.window.optOrder->isChecked());
@@ -157,7 +160,7 @@ void TestFrmTimer::modeBoxesAlwaysEndWithExactlyOneChecked()
     QCheckBox* chkTime = f.window.chkTime;
     const auto click = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center()); };
     // Each click, and whether the interval mode is chosen after it.
-    const QList<std::pair<QCheckBox*, bool>> steps{{chkTime, false}, {chkTime, true}, {chkMin, false},
+    const QList<std::pair<QCheckBox*, bool>> steps{{chkTime, false}, {chkTime, true},  {chkMin, false},
                                                    {chkMin, true},   {chkTime, false}, {chkMin, true}};
     for (const auto& [box, intervalAfter] : steps) {
         click(box);
@@ -179,11 +182,14 @@ void TestFrmTimer::keyFilter_data()
     QTest::addColumn<QString>("textAfter"); // the box held "1" with the cursor at its end
     const Qt::KeyboardModifiers none;
     QTest::newRow("a digit passes") << "txtChange" << int(Qt::Key_5) << none << false << "15";
-    QTest::newRow("a keypad digit passes") << "txtChange2" << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                           << false << "17";
+    QTest::newRow("a keypad digit passes")
+        << "txtChange2" << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << "17";
     QTest::newRow("Backspace passes") << "txtChange" << int(Qt::Key_Backspace) << none << false << "";
     QTest::newRow("Delete passes") << "txtChange2" << int(Qt::Key_Delete) << none << false << "1";
     QTest::newRow("Shift alone passes") << "txtChange" << int(Qt::Key_Shift) << none << false << "1";
+    QTest::newRow("Tab moves on without a word") << "txtChange" << int(Qt::Key_Tab) << none << false << "1";
+    QTest::newRow("Shift+Tab moves back without a word")
+        << "txtChange2" << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << "1";
     QTest::newRow("a letter is warned of and still typed over the selection")
         << "txtChange" << int(Qt::Key_A) << none << true << "a";
     QTest::newRow("a minus sign is warned of") << "txtChange2" << int(Qt::Key_Minus) << none << true << "-";
@@ -209,6 +215,8 @@ void TestFrmTimer::keyFilter()
     QCOMPARE(edit->text(), textAfter);
     if (!warned) {
         QVERIFY(f.dialogs.shown().isEmpty());
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            QCOMPARE(QApplication::focusWidget(), key == Qt::Key_Tab ? f.window.txtChange2 : f.window.txtChange);
         return;
     }
     QCOMPARE(f.dialogs.shown().size(), 1);
@@ -226,18 +234,36 @@ void TestFrmTimer::okTestsTheNumbersInOrder_data()
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::addColumn<QString>("selected");
     const QString upTo59 = "Enter an integer between 0 and 59";
-    QTest::newRow("the defaults are accepted") << "00" << "10" << "" << "";
-    QTest::newRow("the limits are accepted") << "59" << "0" << "" << "";
-    QTest::newRow("fractions pass the tests") << ".5" << "9" << "" << "";
-    QTest::newRow("seconds above 59 are refused") << "75" << "10" << upTo59 << "txtChange";
-    QTest::newRow("seconds made of letters are refused") << "ab" << "10" << upTo59 << "txtChange";
-    QTest::newRow("empty seconds are refused") << "" << "10" << upTo59 << "txtChange";
-    QTest::newRow("negative seconds are refused, differently")
-        << "-5" << "10" << "Enter an integer between 0 and 60" << "txtChange";
-    QTest::newRow("minutes above 59 are refused") << "00" << "60" << upTo59 << "txtChange2";
-    QTest::newRow("negative minutes are refused") << "00" << "-1" << upTo59 << "txtChange2";
-    QTest::newRow("minutes made of letters are refused") << "00" << "x" << upTo59 << "txtChange2";
-    QTest::newRow("with both wrong, the seconds come first") << "99" << "99" << upTo59 << "txtChange";
+    QTest::newRow("the defaults are accepted") << "00"
+                                               << "10"
+                                               << ""
+                                               << "";
+    QTest::newRow("the limits are accepted") << "59"
+                                             << "0"
+                                             << ""
+                                             << "";
+    QTest::newRow("fractions pass the tests") << ".5"
+                                              << "9"
+                                              << ""
+                                              << "";
+    QTest::newRow("seconds above 59 are refused") << "75"
+                                                  << "10" << upTo59 << "txtChange";
+    QTest::newRow("seconds made of letters are refused") << "ab"
+                                                         << "10" << upTo59 << "txtChange";
+    QTest::newRow("empty seconds are refused") << ""
+                                               << "10" << upTo59 << "txtChange";
+    QTest::newRow("negative seconds are refused, differently") << "-5"
+                                                               << "10"
+                                                               << "Enter an integer between 0 and 60"
+                                                               << "txtChange";
+    QTest::newRow("minutes above 59 are refused") << "00"
+                                                  << "60" << upTo59 << "txtChange2";
+    QTest::newRow("negative minutes are refused") << "00"
+                                                  << "-1" << upTo59 << "txtChange2";
+    QTest::newRow("minutes made of letters are refused") << "00"
+                                                         << "x" << upTo59 << "txtChange2";
+    QTest::newRow("with both wrong, the seconds come first") << "99"
+                                                             << "99" << upTo59 << "txtChange";
 }
 
 void TestFrmTimer::okTestsTheNumbersInOrder()
