@@ -367,62 +367,22 @@ void TestScheduler::startIsRefusedForSettingsThatMakeNoTime_data()
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("changeAt");
     QTest::addColumn<QString>("complaint"); // empty: it starts
-    QTest::newRow("the defaults start") << false << "10"
-                                        << "00"
-                                        << ""
-                                        << "";
-    QTest::newRow("single digits and spaces start") << false << " 5"
-                                                    << "7 "
-                                                    << ""
-                                                    << "";
-    QTest::newRow("seconds above 59 are refused") << false << "10"
-                                                  << "75"
-                                                  << ""
-                                                  << "the seconds";
-    QTest::newRow("negative seconds are refused") << false << "10"
-                                                  << "-1"
-                                                  << ""
-                                                  << "the seconds";
-    QTest::newRow("a fraction of a second is refused") << false << "10"
-                                                       << ".5"
-                                                       << ""
-                                                       << "the seconds";
-    QTest::newRow("empty seconds are refused") << false << "10"
-                                               << ""
-                                               << ""
-                                               << "the seconds";
-    QTest::newRow("minutes made of letters are refused") << false << "ab"
-                                                         << "00"
-                                                         << ""
-                                                         << "the minutes";
-    QTest::newRow("sixty minutes are refused") << false << "60"
-                                               << "00"
-                                               << ""
-                                               << "the minutes";
-    QTest::newRow("a bad time does not matter to the interval") << false << "10"
-                                                                << "00"
-                                                                << "later"
-                                                                << "";
-    QTest::newRow("a time of day starts") << true << "10"
-                                          << "00"
-                                          << "07:45"
-                                          << "";
-    QTest::newRow("a time that is no time is refused") << true << "10"
-                                                       << "00"
-                                                       << "later"
-                                                       << "\"later\"";
-    QTest::newRow("an empty time is refused") << true << "10"
-                                              << "00"
-                                              << ""
-                                              << "\"\"";
-    QTest::newRow("hour 25 is refused") << true << "10"
-                                        << "00"
-                                        << "25:00"
-                                        << "\"25:00\"";
-    QTest::newRow("the time of day needs good minutes too") << true << "1.5"
-                                                            << "00"
-                                                            << "07:45"
-                                                            << "the minutes";
+    // clang-format off
+    QTest::newRow("the defaults start") << false << "10" << "00" << "" << "";
+    QTest::newRow("single digits and spaces start") << false << " 5" << "7 " << "" << "";
+    QTest::newRow("seconds above 59 are refused") << false << "10" << "75" << "" << "the seconds";
+    QTest::newRow("negative seconds are refused") << false << "10" << "-1" << "" << "the seconds";
+    QTest::newRow("a fraction of a second is refused") << false << "10" << ".5" << "" << "the seconds";
+    QTest::newRow("empty seconds are refused") << false << "10" << "" << "" << "the seconds";
+    QTest::newRow("minutes made of letters are refused") << false << "ab" << "00" << "" << "the minutes";
+    QTest::newRow("sixty minutes are refused") << false << "60" << "00" << "" << "the minutes";
+    QTest::newRow("a bad time does not matter to the interval") << false << "10" << "00" << "later" << "";
+    QTest::newRow("a time of day starts") << true << "10" << "00" << "07:45" << "";
+    QTest::newRow("a time that is no time is refused") << true << "10" << "00" << "later" << "\"later\"";
+    QTest::newRow("an empty time is refused") << true << "10" << "00" << "" << "\"\"";
+    QTest::newRow("hour 25 is refused") << true << "10" << "00" << "25:00" << "\"25:00\"";
+    QTest::newRow("the time of day needs good minutes too") << true << "1.5" << "00" << "07:45" << "the minutes";
+    // clang-format on
 }
 
 void TestScheduler::startIsRefusedForSettingsThatMakeNoTime()

@@ -234,36 +234,20 @@ void TestFrmTimer::okTestsTheNumbersInOrder_data()
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::addColumn<QString>("selected");
     const QString upTo59 = "Enter an integer between 0 and 59";
-    QTest::newRow("the defaults are accepted") << "00"
-                                               << "10"
-                                               << ""
-                                               << "";
-    QTest::newRow("the limits are accepted") << "59"
-                                             << "0"
-                                             << ""
-                                             << "";
-    QTest::newRow("fractions pass the tests") << ".5"
-                                              << "9"
-                                              << ""
-                                              << "";
-    QTest::newRow("seconds above 59 are refused") << "75"
-                                                  << "10" << upTo59 << "txtChange";
-    QTest::newRow("seconds made of letters are refused") << "ab"
-                                                         << "10" << upTo59 << "txtChange";
-    QTest::newRow("empty seconds are refused") << ""
-                                               << "10" << upTo59 << "txtChange";
-    QTest::newRow("negative seconds are refused, differently") << "-5"
-                                                               << "10"
-                                                               << "Enter an integer between 0 and 60"
-                                                               << "txtChange";
-    QTest::newRow("minutes above 59 are refused") << "00"
-                                                  << "60" << upTo59 << "txtChange2";
-    QTest::newRow("negative minutes are refused") << "00"
-                                                  << "-1" << upTo59 << "txtChange2";
-    QTest::newRow("minutes made of letters are refused") << "00"
-                                                         << "x" << upTo59 << "txtChange2";
-    QTest::newRow("with both wrong, the seconds come first") << "99"
-                                                             << "99" << upTo59 << "txtChange";
+    // clang-format off
+    QTest::newRow("the defaults are accepted") << "00" << "10" << "" << "";
+    QTest::newRow("the limits are accepted") << "59" << "0" << "" << "";
+    QTest::newRow("fractions pass the tests") << ".5" << "9" << "" << "";
+    QTest::newRow("seconds above 59 are refused") << "75" << "10" << upTo59 << "txtChange";
+    QTest::newRow("seconds made of letters are refused") << "ab" << "10" << upTo59 << "txtChange";
+    QTest::newRow("empty seconds are refused") << "" << "10" << upTo59 << "txtChange";
+    QTest::newRow("negative seconds are refused, differently")
+        << "-5" << "10" << "Enter an integer between 0 and 60" << "txtChange";
+    QTest::newRow("minutes above 59 are refused") << "00" << "60" << upTo59 << "txtChange2";
+    QTest::newRow("negative minutes are refused") << "00" << "-1" << upTo59 << "txtChange2";
+    QTest::newRow("minutes made of letters are refused") << "00" << "x" << upTo59 << "txtChange2";
+    QTest::newRow("with both wrong, the seconds come first") << "99" << "99" << upTo59 << "txtChange";
+    // clang-format on
 }
 
 void TestFrmTimer::okTestsTheNumbersInOrder()
