@@ -27,7 +27,7 @@ QDateTime Scheduler::nowToTheSecond() const
 
 QString Scheduler::start(const TimerSettings& settings)
 {
-    const QString refusal = TimerRules::refuseStart(settings);
+    QString refusal = TimerRules::refuseStart(settings);
     if (!refusal.isEmpty())
         return refusal;
     const QDateTime now = nowToTheSecond();

@@ -200,7 +200,7 @@ void TestScheduler::timeOfDayChangesOnceADay()
     QList<QDateTime> moments{at(13, 14, 59, 59), at(13, 15, 0)};
     // Checks all through the rest of the day change nothing more.
     for (int minute = 1; minute < 9 * 60; minute += 7)
-        moments << at(13, 15, 0).addSecs(minute * 60);
+        moments << at(13, 15, 0).addSecs(qint64(minute) * 60);
     moments << at(14, 14, 59, 59) << at(14, 15, 0) << at(14, 15, 0) << at(15, 15, 0, 1);
     QList<int> expected{-1, 0};
     expected.resize(moments.size() - 4, -1);
