@@ -8,6 +8,7 @@
 #include "main_window/ListFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "scheduler/SchedulerController.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,6 +98,7 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
     connect(cmdSet1, &QPushButton::clicked, this,
             [this] { SetWallPaper(m_services.folders.entryPath(lstPic->entry(lstPic->selectedIndex()))); });
     m_libraryFlows = new LibraryFlows(*this);
+    m_scheduler = new SchedulerController(*this);
 }
 
 MainForm::~MainForm() = default;
@@ -272,7 +274,7 @@ QSize MainForm::previewPixelSize() const
     return inside.size() * Image1->devicePixelRatioF();
 }
 
-void MainForm::showPicture(const Picture& picture, const QString& loadText)
+bool MainForm::showPicture(const Picture& picture, const QString& loadText)
 {
     QString error;
     const QImage preview = picture.decodeScaled(previewPixelSize(), &error);
@@ -281,7 +283,7 @@ void MainForm::showPicture(const Picture& picture, const QString& loadText)
                                    tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
                                        .arg(QDir::toNativeSeparators(picture.path()), error),
                                    applicationTitle(), Dialogs::Icon::Warning);
-        return;
+        return false;
     }
     QPixmap pixmap = QPixmap::fromImage(preview);
     pixmap.setDevicePixelRatio(Image1->devicePixelRatioF());
@@ -289,6 +291,7 @@ void MainForm::showPicture(const Picture& picture, const QString& loadText)
     txtLoad->setText(loadText);
     txtLoad->setCursorPosition(0);
     m_current = picture;
+    return true;
 }
 
 void MainForm::ChangePicture(const QString& FileName)

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class SchedulerController;
 
 // The start window: the library list, the preview, the buttons and the live clock line.
 class MainForm final : public QWidget {
@@ -31,8 +32,9 @@ public:
     // Writes "wallppr.txt" from the list, telling the user once per run if it cannot.
     void SaveData();
 
-    // Makes `picture` the current picture: the preview shows it and `txtLoad` says `loadText`.
-    void showPicture(const Picture& picture, const QString& loadText);
+    // Makes `picture` the current picture: the preview shows it and `txtLoad` says `loadText`. False (the user told,
+    // nothing changed) when it cannot be shown.
+    bool showPicture(const Picture& picture, const QString& loadText);
     const Picture& currentPicture() const { return m_current; }
     // Loads the library entry at `position` into the preview, as a click on the list does.
     bool loadEntry(int position);
@@ -47,6 +49,8 @@ public:
     LibraryFlows& libraryFlows() { return *m_libraryFlows; }
 
     AppServices& services() const { return m_services; }
+    // The timer settings window and the scheduled changes.
+    SchedulerController& scheduler() const { return *m_scheduler; }
     const QString& DataFile() const { return m_dataFile; }
 
     // Controls, named as the window's design names them.
@@ -102,4 +106,5 @@ private:
     Picture m_current;
     Wallpaper m_wallpaper;
     LibraryFlows* m_libraryFlows = nullptr; // a child of the window
+    SchedulerController* m_scheduler = nullptr; // a child of the window
 };

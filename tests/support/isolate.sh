@@ -86,6 +86,21 @@ if [ $want_wm = 1 ]; then
     openbox --sm-disable >"$T/openbox.log" 2>&1 &
     pids+=($!)
     wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || { echo "isolate.sh: openbox did not start" >&2; exit 1; }
+    # openbox can read a window's map request while it starts up and leave it unhandled until something else reaches
+    # it: that window is never framed nor shown. Map a probe window and nudge openbox until it manages it.
+    xev -name tapestrel-wm-probe >/dev/null 2>&1 &
+    probe=$!
+    managed=0
+    for ((n = 0; n < 200 && managed == 0; n++)); do
+        if xprop -name tapestrel-wm-probe WM_STATE 2>/dev/null | grep -q Normal; then
+            managed=1
+        else
+            xdotool set_desktop 0 >/dev/null 2>&1
+            sleep 0.05
+        fi
+    done
+    kill "$probe" 2>/dev/null; wait "$probe" 2>/dev/null
+    [ $managed = 1 ] || { echo "isolate.sh: openbox does not manage windows" >&2; exit 1; }
 fi
 if [ $want_tray = 1 ]; then
     trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 30 >"$T/trayer.log" 2>&1 &

@@ -1,0 +1,122 @@
+#include "scheduler/Scheduler.h"
+
+#include "platform/Clock.h"
+
+#include <random>
+
+namespace {
+
+// The first moment at or after `from` that the clock reads `time`.
+QDateTime firstAtOrAfter(const QDateTime& from, const QTime& time)
+{
+    QDateTime at(from.date(), time);
+    if (at < from)
+        at = QDateTime(from.date().addDays(1), time);
+    return at;
+}
+
+} // namespace
+
+Scheduler::Scheduler(const Clock& clock) : m_clock(clock) {}
+
+QDateTime Scheduler::nowToTheSecond() const
+{
+    const QDateTime now = m_clock.now();
+    return now.addMSecs(-now.time().msec());
+}
+
+QString Scheduler::start(const TimerSettings& settings)
+{
+    QString refusal = TimerRules::refuseStart(settings);
+    if (!refusal.isEmpty())
+        return refusal;
+    const QDateTime now = nowToTheSecond();
+    m_running = true;
+    m_lastChange = now;
+    m_changeInterval = *TimerRules::wholeMinutesOrSeconds(settings.minutes) * 60 +
+                       *TimerRules::wholeMinutesOrSeconds(settings.seconds);
+    m_changeAt = TimerRules::timeOfDay(settings.changeAt);
+    // A time already past today waits for tomorrow's.
+    m_nextAt = m_changeAt ? firstAtOrAfter(now, *m_changeAt) : QDateTime();
+    return QString();
+}
+
+std::optional<QTime> Scheduler::changeAt(const TimerSettings& settings) const
+{
+    // A time made unreadable while running leaves the last good one in force.
+    const std::optional<QTime> typed = TimerRules::timeOfDay(settings.changeAt);
+    return typed ? typed : m_changeAt;
+}
+
+Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStringList& entries)
+{
+    Decision decision;
+    if (!m_running)
+        return decision;
+    const QDateTime now = nowToTheSecond();
+
+    if (settings.everyInterval) {
+        // Coming back to the time of day later counts from then, as a fresh start would.
+        m_nextAt = QDateTime();
+        // A clock set back counts the interval from the new time rather than waiting for the old one to return.
+        if (now < m_lastChange)
+            m_lastChange = now;
+        if (m_lastChange.addSecs(m_changeInterval) > now)
+            return decision;
+        m_lastChange = now;
+        decision.due = true;
+        decision.intervalMode = true;
+        decision.position = pick(settings.random, entries);
+        return decision;
+    }
+
+    const std::optional<QTime> at = changeAt(settings);
+    if (!at)
+        return decision;
+    // A new time, a first check in this mode, or a clock set back by more than a day: plan from now.
+    if (at != m_changeAt || !m_nextAt.isValid() || m_nextAt > now.addDays(1))
+        m_nextAt = firstAtOrAfter(now, *at);
+    m_changeAt = at;
+    if (m_nextAt > now)
+        return decision;
+    // Once, however many days were missed asleep; then at that time each following day.
+    m_nextAt = firstAtOrAfter(now.addSecs(1), *at);
+    decision.due = true;
+    decision.position = pick(settings.random, entries);
+    return decision;
+}
+
+QDateTime Scheduler::nextDue(const TimerSettings& settings) const
+{
+    if (!m_running)
+        return QDateTime();
+    if (settings.everyInterval)
+        return m_lastChange.addSecs(m_changeInterval);
+    const std::optional<QTime> at = changeAt(settings);
+    if (!at)
+        return QDateTime();
+    if (at == m_changeAt && m_nextAt.isValid())
+        return m_nextAt;
+    return firstAtOrAfter(nowToTheSecond(), *at);
+}
+
+std::optional<int> Scheduler::pick(bool random, const QStringList& entries)
+{
+    const int count = int(entries.size());
+    if (count == 0)
+        return std::nullopt;
+    if (random) {
+        const qint64 msecs = m_clock.now().toMSecsSinceEpoch();
+        std::seed_seq seed{quint32(msecs), quint32(quint64(msecs) >> 32)};
+        m_random.seed(seed);
+        return int(m_random.bounded(count));
+    }
+    // Pictures deleted since the last change may leave the index past the end: wrap before taking, not after.
+    if (m_orderIndex < 0 || m_orderIndex > count - 1)
+        m_orderIndex = 0;
+    const int position = m_orderIndex;
+    m_orderName = entries.at(position);
+    // Moved on before the entry is tried, so a picture that fails is not tried again and again.
+    m_orderIndex = position + 1 > count - 1 ? 0 : position + 1;
+    return position;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "scheduler/TimerSettings.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <optional>
+
+class Clock;
+
+// Decides when the wallpaper is due to change and which library entry it changes to. It holds no widgets and
+// reads the time only through the clock it is given, so it can be driven through days in a moment.
+class Scheduler {
+public:
+    explicit Scheduler(const Clock& clock);
+
+    // Starts, or starts again, counting from now; the walk in order goes on where it was. Returns why it cannot
+    // start with these settings (and then nothing changes), or an empty text.
+    QString start(const TimerSettings& settings);
+    void stop() { m_running = false; }
+    bool isRunning() const { return m_running; }
+
+    struct Decision {
+        bool due = false;            // a change fell due and was counted as made
+        bool intervalMode = false;   // ... by the interval rather than the time of day
+        std::optional<int> position; // the entry to apply; none when the library is empty
+    };
+    // Whether a change is due now under these settings and which of `entries` it takes; when one is, the schedule
+    // and the walk move on, whether or not the entry can then be applied.
+    Decision check(const TimerSettings& settings, const QStringList& entries);
+    // When the next change falls due under these settings: invalid while stopped or when no time of day is known.
+    QDateTime nextDue(const TimerSettings& settings) const;
+
+    const QDateTime& LastChange() const { return m_lastChange; }
+    int ChangeInterval() const { return m_changeInterval; } // seconds
+    int OrderIndex() const { return m_orderIndex; }
+    const QString& OrderName() const { return m_orderName; }
+
+private:
+    QDateTime nowToTheSecond() const;
+    std::optional<QTime> changeAt(const TimerSettings& settings) const;
+    std::optional<int> pick(bool random, const QStringList& entries);
+
+    const Clock& m_clock;
+    bool m_running = false;
+    QDateTime m_lastChange;
+    int m_changeInterval = 0;
+    int m_orderIndex = 0;
+    QString m_orderName;
+    // The time-of-day mode: the last valid time it was given, and when it next fires.
+    std::optional<QTime> m_changeAt;
+    QDateTime m_nextAt;
+    QRandomGenerator m_random;
+};

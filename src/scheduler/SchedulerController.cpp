@@ -1,0 +1,152 @@
+#include "scheduler/SchedulerController.h"
+
+#include "library/Picture.h"
+#include "library/PictureList.h"
+#include "main_window/AppServices.h"
+#include "main_window/DesignUnits.h"
+#include "main_window/MainForm.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "scheduler/frmTimer.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+void setTextColour(QWidget* widget, quint32 colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, bgrColor(colour));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+SchedulerController::SchedulerController(MainForm& form)
+    : QObject(&form), m_form(form), m_window(new frmTimer(form.services().dialogs, form.services().clock, &form)),
+      m_scheduler(form.services().clock)
+{
+    setObjectName(QStringLiteral("SchedulerController"));
+    tmrRnd.setObjectName(QStringLiteral("tmrRnd"));
+    tmrRnd.setSingleShot(true);
+    connect(&tmrRnd, &QTimer::timeout, this, &SchedulerController::checkNow);
+
+    connect(form.chkRnd, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked)
+            openSettings();
+    });
+    connect(form.cmdOK, &QPushButton::clicked, this, &SchedulerController::startChanges);
+    connect(form.cmdStop, &QPushButton::clicked, this, &SchedulerController::stopChanges);
+    connect(m_window, &frmTimer::closedToMain, this, [this] {
+        m_form.show();
+        // The settings may have changed what is due next.
+        if (m_scheduler.isRunning())
+            checkNow();
+    });
+}
+
+SchedulerController::~SchedulerController() = default;
+
+void SchedulerController::openSettings()
+{
+    setTextColour(m_form.chkRnd, 0x00000000);
+    m_form.hide();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void SchedulerController::startChanges()
+{
+    Dialogs& dialogs = m_form.services().dialogs;
+    if (!m_form.chkRnd->isChecked()) {
+        dialogs.message(&m_form, QStringLiteral("Please Select Timer Properties before starting the Tapestrel!"),
+                        QStringLiteral("Tapestrel Information"), Dialogs::Icon::Critical);
+        setTextColour(m_form.chkRnd, 0x00000FFF);
+        return;
+    }
+    const QString refusal = m_scheduler.start(m_window->settings());
+    if (!refusal.isEmpty()) {
+        dialogs.message(&m_form, refusal, applicationTitle(), Dialogs::Icon::Warning);
+        return;
+    }
+    m_form.cmdStop->setEnabled(true);
+    planNextCheck();
+    m_form.showMinimized();
+}
+
+void SchedulerController::stopChanges()
+{
+    m_scheduler.stop();
+    tmrRnd.stop();
+    m_form.cmdStop->setEnabled(false);
+}
+
+void SchedulerController::checkNow()
+{
+    if (!m_scheduler.isRunning())
+        return;
+    if (m_changing) {
+        // A message of the change under way is open: no second change piles up behind it.
+        m_checkMissed = true;
+        return;
+    }
+    m_changing = true;
+    const Scheduler::Decision decision = m_scheduler.check(m_window->settings(), m_form.lstPic->entries());
+    if (decision.due && decision.intervalMode && !m_form.chkRnd->isChecked()) {
+        // The timer runs, so the box says so again; as a click on it would, that brings up the settings.
+        m_form.chkRnd->setChecked(true);
+        openSettings();
+    }
+    if (decision.position)
+        applyEntry(*decision.position);
+    m_changing = false;
+    planNextCheck();
+}
+
+void SchedulerController::applyEntry(int position)
+{
+    const QString path = m_form.services().folders.entryPath(m_form.lstPic->entry(position));
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(path, &error);
+    if (!picture) {
+        m_form.services().dialogs.message(&m_form,
+                                          tr("The wallpaper could not be changed to %1: %2\nThe timer keeps running.")
+                                              .arg(QDir::toNativeSeparators(path), error),
+                                          applicationTitle(), Dialogs::Icon::Warning);
+        return;
+    }
+    // The preview tells the user itself when it cannot show the picture.
+    if (!m_form.showPicture(*picture, QDir::toNativeSeparators(path)))
+        return;
+    m_currentPicture = m_form.txtLoad->text();
+    m_form.ChangePicture(m_currentPicture);
+}
+
+void SchedulerController::planNextCheck()
+{
+    if (!m_scheduler.isRunning()) {
+        tmrRnd.stop();
+        return;
+    }
+    qint64 wait = 0;
+    if (m_checkMissed) {
+        m_checkMissed = false;
+    } else {
+        const QDateTime now = m_form.services().clock.now();
+        const QDateTime due = m_scheduler.nextDue(m_window->settings());
+        wait = due.isValid() ? now.msecsTo(due) : longestSleepMs;
+        // Due again within the second just checked (no interval at all): the next check is the next second.
+        if (wait <= 0)
+            wait = 1000 - now.time().msec();
+        wait = std::min<qint64>(wait, longestSleepMs);
+    }
+    // Far-off changes need no precision, only the regular look at the wall clock; a near one comes on time.
+    tmrRnd.setTimerType(wait >= longestSleepMs ? Qt::VeryCoarseTimer : Qt::PreciseTimer);
+    tmrRnd.start(int(wait));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// The timer settings as the settings window holds them, texts as typed; the scheduler reads them afresh at every
+// check, so they may be anything the user left there.
+struct TimerSettings {
+    bool everyInterval = true;              // chkMin; chkTime is always its opposite
+    bool random = false;                    // optRnd; optOrder otherwise
+    QString seconds = QStringLiteral("00"); // txtChange
+    QString minutes = QStringLiteral("10"); // txtChange2
+    QString changeAt;                       // txtDate
+};
+
+// The rules the settings window and the start of the timer apply to those texts.
+namespace TimerRules {
+
+// Keys the minutes and seconds boxes take without a comment (Qt key codes): digits, from the main keyboard or the
+// keypad, Backspace, Delete, Shift, and Tab to move on.
+bool keyPasses(int key);
+
+enum class Box { Seconds, Minutes };
+struct Refusal {
+    Box box;
+    QString message;
+};
+// The first of the settings window's four "Ok" tests that is met, if any. A text that is not a number meets the test
+// it is put to.
+std::optional<Refusal> refuseOk(const QString& seconds, const QString& minutes);
+
+// A whole number of minutes or seconds, 0 to 59, as typed ("5", "05", " 7 "); nothing for anything else.
+std::optional<int> wholeMinutesOrSeconds(const QString& text);
+// The time of day a text stands for, in the system's time format or a plain 24- or 12-hour form; nothing if none.
+std::optional<QTime> timeOfDay(const QString& text);
+
+// Why the timer cannot start with these settings, in words for the user; empty when it can.
+QString refuseStart(const TimerSettings& settings);
+
+} // namespace TimerRules

@@ -1,0 +1,436 @@
+#include "ManualClock.h"
+
+#include "scheduler/Scheduler.h"
+
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+const QStringList three{"a.jpg", "b.jpg", "c.jpg"};
+
+QDateTime at(int day, int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(hour, minute, second));
+}
+
+TimerSettings every(const QString& minutes, const QString& seconds, bool random = false)
+{
+    TimerSettings settings;
+    settings.minutes = minutes;
+    settings.seconds = seconds;
+    settings.random = random;
+    return settings;
+}
+
+TimerSettings daily(const QString& changeAt, bool random = false)
+{
+    TimerSettings settings;
+    settings.everyInterval = false;
+    settings.changeAt = changeAt;
+    settings.random = random;
+    return settings;
+}
+
+// Where a check at each moment lands: the position applied, or -1 for no change.
+QList<int> walk(Scheduler& scheduler, ManualClock& clock, const TimerSettings& settings, const QStringList& entries,
+                const QList<QDateTime>& moments)
+{
+    QList<int> applied;
+    for (const QDateTime& moment : moments) {
+        clock.set(moment);
+        applied << scheduler.check(settings, entries).position.value_or(-1);
+    }
+    return applied;
+}
+
+} // namespace
+
+class TestScheduler : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultsChangeEveryTenMinutesInOrder();
+    void threePicturesTakeTurnsAtTenMinuteSteps();
+    void noIntervalChangesAtEveryCheck();
+    void stoppingAndStartingAgainGoesOnWithTheWalk();
+    void intervalCountsAcrossMidnightAndDays();
+    void aMissedChangeHappensOnceAtTheNextCheck_data();
+    void aMissedChangeHappensOnceAtTheNextCheck();
+    void clockSetBackCountsFromTheNewTime();
+    void timeOfDayChangesOnceADay();
+    void startingAfterTheTimeOfDayWaitsForTomorrow();
+    void timeOfDayInOrderTakesTheNextEntry();
+    void settingsMadeInvalidWhileRunningKeepTheLastGoodOnes();
+    void changingTheTimeOfDayWhileRunningTakesEffect();
+    void switchingToTimeOfDayWhileRunningCountsFromThen();
+    void randomReachesEveryEntryAndNoOther_data();
+    void randomReachesEveryEntryAndNoOther();
+    void emptyLibraryChangesNothingAndKeepsTheIndex();
+    void deletedPicturesWrapTheIndexBeforeTheChange();
+    void startIsRefusedForSettingsThatMakeNoTime_data();
+    void startIsRefusedForSettingsThatMakeNoTime();
+    void timesOfDayAreReadAsPeopleWriteThem_data();
+    void timesOfDayAreReadAsPeopleWriteThem();
+};
+
+void TestScheduler::defaultsChangeEveryTenMinutesInOrder()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QVERIFY(!scheduler.isRunning());
+    QVERIFY(!scheduler.nextDue(TimerSettings()).isValid());
+    QCOMPARE(scheduler.OrderIndex(), 0);
+
+    const TimerSettings defaults;
+    QVERIFY(defaults.everyInterval && !defaults.random);
+    QCOMPARE(scheduler.start(defaults), QString());
+    QCOMPARE(scheduler.ChangeInterval(), 600);
+    QCOMPARE(scheduler.LastChange(), at(13, 14, 0));
+    QCOMPARE(scheduler.nextDue(defaults), at(13, 14, 10));
+}
+
+void TestScheduler::threePicturesTakeTurnsAtTenMinuteSteps()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerSettings()), QString());
+    const QList<int> applied =
+        walk(scheduler, clock, TimerSettings(), three,
+             {at(13, 14, 9, 59), at(13, 14, 10), at(13, 14, 19, 59), at(13, 14, 20), at(13, 14, 30), at(13, 14, 40)});
+    QCOMPARE(applied, (QList<int>{-1, 0, -1, 1, 2, 0}));
+    QCOMPARE(scheduler.OrderName(), QString("a.jpg"));
+    QCOMPARE(scheduler.OrderIndex(), 1);
+
+    // A late check counts the next interval from the change it made, not from when it was due.
+    clock.set(at(13, 14, 52, 30));
+    QCOMPARE(scheduler.check(TimerSettings(), three).position, 1);
+    QCOMPARE(scheduler.nextDue(TimerSettings()), at(13, 15, 2, 30));
+}
+
+void TestScheduler::noIntervalChangesAtEveryCheck()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    const TimerSettings none = every("0", "0");
+    QCOMPARE(scheduler.start(none), QString());
+    QCOMPARE(walk(scheduler, clock, none, three, {at(13, 14, 0), at(13, 14, 0), at(13, 14, 0, 1), at(13, 14, 0, 2)}),
+             (QList<int>{0, 1, 2, 0}));
+}
+
+void TestScheduler::stoppingAndStartingAgainGoesOnWithTheWalk()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerSettings()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 14, 10), at(13, 14, 20)}), (QList<int>{0, 1}));
+
+    scheduler.stop();
+    QVERIFY(!scheduler.isRunning());
+    QVERIFY(!scheduler.nextDue(TimerSettings()).isValid());
+    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 15, 0)}), QList<int>{-1});
+
+    // Starting again counts from now and goes on with the third picture.
+    clock.set(at(13, 16, 3));
+    QCOMPARE(scheduler.start(TimerSettings()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 16, 12, 59), at(13, 16, 13)}), (QList<int>{-1, 2}));
+}
+
+void TestScheduler::intervalCountsAcrossMidnightAndDays()
+{
+    ManualClock clock(at(13, 23, 55));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerSettings()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerSettings(), three,
+                  {at(13, 23, 59, 59), at(14, 0, 4, 59), at(14, 0, 5), at(14, 0, 14, 59), at(14, 0, 15)}),
+             (QList<int>{-1, -1, 0, -1, 1}));
+
+    // An interval of 59 minutes started just before midnight on New Year's Eve ends in the new year.
+    clock.set(QDateTime(QDate(2026, 12, 31), QTime(23, 30)));
+    QCOMPARE(scheduler.start(every("59", "0")), QString());
+    QCOMPARE(scheduler.nextDue(every("59", "0")), QDateTime(QDate(2027, 1, 1), QTime(0, 29)));
+    clock.set(QDateTime(QDate(2027, 1, 1), QTime(0, 29)));
+    QVERIFY(scheduler.check(every("59", "0"), three).due);
+}
+
+void TestScheduler::aMissedChangeHappensOnceAtTheNextCheck_data()
+{
+    QTest::addColumn<bool>("timeOfDay");
+    QTest::addColumn<QDateTime>("woke");
+    QTest::addColumn<QDateTime>("nextDue");
+    QTest::newRow("interval: asleep three hours") << false << at(13, 17, 0) << at(13, 17, 10);
+    QTest::newRow("interval: asleep two days") << false << at(15, 9, 0, 30) << at(15, 9, 10, 30);
+    QTest::newRow("time of day: asleep past it") << true << at(13, 18, 0) << at(14, 15, 0);
+    QTest::newRow("time of day: asleep three days") << true << at(16, 16, 0) << at(17, 15, 0);
+}
+
+void TestScheduler::aMissedChangeHappensOnceAtTheNextCheck()
+{
+    QFETCH(bool, timeOfDay);
+    QFETCH(QDateTime, woke);
+    QFETCH(QDateTime, nextDue);
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    const TimerSettings settings = timeOfDay ? daily("15:00") : TimerSettings();
+    QCOMPARE(scheduler.start(settings), QString());
+    // The machine slept, or the clock was put forward: the first check after makes one change, not a backlog.
+    QCOMPARE(walk(scheduler, clock, settings, three, {woke, woke, woke.addSecs(1)}), (QList<int>{0, -1, -1}));
+    QCOMPARE(scheduler.nextDue(settings), nextDue);
+}
+
+void TestScheduler::clockSetBackCountsFromTheNewTime()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerSettings()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 12, 0), at(13, 12, 9, 59), at(13, 12, 10)}),
+             (QList<int>{-1, -1, 0}));
+
+    // The time of day: the clock put back a week still fires at the next 15:00 it reaches.
+    QCOMPARE(scheduler.start(daily("15:00")), QString());
+    QCOMPARE(walk(scheduler, clock, daily("15:00"), three, {at(13, 15, 0), at(6, 14, 59, 59), at(6, 15, 0)}),
+             (QList<int>{1, -1, 2}));
+}
+
+void TestScheduler::timeOfDayChangesOnceADay()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(daily("15:00")), QString());
+    QCOMPARE(scheduler.nextDue(daily("15:00")), at(13, 15, 0));
+    QList<QDateTime> moments{at(13, 14, 59, 59), at(13, 15, 0)};
+    // Checks all through the rest of the day change nothing more.
+    for (int minute = 1; minute < 9 * 60; minute += 7)
+        moments << at(13, 15, 0).addSecs(qint64(minute) * 60);
+    moments << at(14, 14, 59, 59) << at(14, 15, 0) << at(14, 15, 0) << at(15, 15, 0, 1);
+    QList<int> expected{-1, 0};
+    expected.resize(moments.size() - 4, -1);
+    expected << -1 << 1 << -1 << 2;
+    QCOMPARE(walk(scheduler, clock, daily("15:00"), three, moments), expected);
+    QCOMPARE(scheduler.nextDue(daily("15:00")), at(16, 15, 0));
+}
+
+void TestScheduler::startingAfterTheTimeOfDayWaitsForTomorrow()
+{
+    ManualClock clock(at(13, 16, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(daily("15:00")), QString());
+    QCOMPARE(scheduler.nextDue(daily("15:00")), at(14, 15, 0));
+    QCOMPARE(walk(scheduler, clock, daily("15:00"), three, {at(13, 16, 0), at(13, 23, 59, 59), at(14, 15, 0)}),
+             (QList<int>{-1, -1, 0}));
+
+    // Started at that very second, it changes at once.
+    clock.set(at(20, 9, 30));
+    QCOMPARE(scheduler.start(daily("9:30:00")), QString());
+    QVERIFY(scheduler.check(daily("9:30:00"), three).due);
+}
+
+void TestScheduler::timeOfDayInOrderTakesTheNextEntry()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerSettings()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 14, 10)}), QList<int>{0});
+    QCOMPARE(scheduler.start(daily("15:00")), QString());
+    QCOMPARE(walk(scheduler, clock, daily("15:00"), three, {at(13, 15, 0), at(14, 15, 0), at(15, 15, 0)}),
+             (QList<int>{1, 2, 0}));
+    QCOMPARE(scheduler.OrderName(), QString("a.jpg"));
+    QCOMPARE(scheduler.OrderIndex(), 1);
+}
+
+void TestScheduler::settingsMadeInvalidWhileRunningKeepTheLastGoodOnes()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(daily("15:00")), QString());
+    // Left behind by "Cancel": a time that is no time, minutes and seconds that are no numbers.
+    TimerSettings spoilt = daily("half past");
+    spoilt.minutes = "x";
+    spoilt.seconds = "";
+    QCOMPARE(scheduler.nextDue(spoilt), at(13, 15, 0));
+    QCOMPARE(walk(scheduler, clock, spoilt, three, {at(13, 14, 59), at(13, 15, 0), at(14, 15, 0)}),
+             (QList<int>{-1, 0, 1}));
+
+    // The interval is the one the timer was started with.
+    clock.set(at(20, 8, 0));
+    QCOMPARE(scheduler.start(every("1", "30")), QString());
+    spoilt.everyInterval = true;
+    QCOMPARE(walk(scheduler, clock, spoilt, three, {at(20, 8, 1, 29), at(20, 8, 1, 30)}), (QList<int>{-1, 2}));
+
+    // Switched to the time of day with no time ever given: nothing is due, and nothing changes.
+    clock.set(at(21, 8, 0));
+    TimerSettings never = every("5", "0");
+    never.changeAt = "soon";
+    QCOMPARE(scheduler.start(never), QString());
+    never.everyInterval = false;
+    QVERIFY(!scheduler.nextDue(never).isValid());
+    QCOMPARE(walk(scheduler, clock, never, three, {at(21, 9, 0), at(22, 9, 0)}), (QList<int>{-1, -1}));
+}
+
+void TestScheduler::changingTheTimeOfDayWhileRunningTakesEffect()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(daily("15:00")), QString());
+    QCOMPARE(walk(scheduler, clock, daily("15:00"), three, {at(13, 15, 0), at(13, 15, 30)}), (QList<int>{0, -1}));
+    QCOMPARE(scheduler.nextDue(daily("16:00")), at(13, 16, 0));
+    QCOMPARE(walk(scheduler, clock, daily("16:00"), three,
+                  {at(13, 15, 59, 59), at(13, 16, 0), at(14, 15, 0), at(14, 16, 0)}),
+             (QList<int>{-1, 1, -1, 2}));
+}
+
+void TestScheduler::switchingToTimeOfDayWhileRunningCountsFromThen()
+{
+    ManualClock clock(at(13, 8, 0));
+    TimerSettings settings = TimerSettings();
+    settings.changeAt = "9:00";
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(settings), QString());
+    QCOMPARE(walk(scheduler, clock, settings, three, {at(13, 8, 10), at(13, 12, 0)}), (QList<int>{0, 1}));
+    // 9:00 passed while the interval was in force: today's is gone, as if started now.
+    settings.everyInterval = false;
+    QCOMPARE(walk(scheduler, clock, settings, three, {at(13, 12, 0, 1), at(14, 8, 59), at(14, 9, 0)}),
+             (QList<int>{-1, -1, 2}));
+}
+
+void TestScheduler::randomReachesEveryEntryAndNoOther_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("timeOfDay");
+    QTest::newRow("five pictures, every second") << 5 << false;
+    QTest::newRow("seven pictures, daily") << 7 << true;
+    QTest::newRow("a library of one") << 1 << false;
+}
+
+void TestScheduler::randomReachesEveryEntryAndNoOther()
+{
+    QFETCH(int, count);
+    QFETCH(bool, timeOfDay);
+    QStringList entries;
+    for (int n = 0; n < count; ++n)
+        entries << QString("p%1.jpg").arg(n);
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    const TimerSettings settings = timeOfDay ? daily("14:00:00", true) : every("0", "1", true);
+    QCOMPARE(scheduler.start(settings), QString());
+    QList<int> tally(count, 0);
+    const int draws = 60 * count;
+    for (int n = 0; n < draws; ++n) {
+        if (n > 0 || !timeOfDay)
+            clock.set(timeOfDay ? clock.now().addDays(1) : clock.now().addSecs(1));
+        const Scheduler::Decision decision = scheduler.check(settings, entries);
+        QVERIFY(decision.due);
+        QVERIFY(decision.position && *decision.position >= 0 && *decision.position < count);
+        ++tally[*decision.position];
+    }
+    for (int n = 0; n < count; ++n)
+        QVERIFY2(tally[n] > 0, qPrintable(QString("entry %1 never drawn").arg(n)));
+    // Random choices leave the walk in order where it was.
+    QCOMPARE(scheduler.OrderIndex(), 0);
+    QCOMPARE(scheduler.OrderName(), QString());
+}
+
+void TestScheduler::emptyLibraryChangesNothingAndKeepsTheIndex()
+{
+    for (const bool random : {false, true}) {
+        ManualClock clock(at(13, 14, 0));
+        Scheduler scheduler(clock);
+        QCOMPARE(scheduler.start(every("10", "00", random)), QString());
+        clock.set(at(13, 14, 10));
+        const Scheduler::Decision decision = scheduler.check(every("10", "00", random), {});
+        QVERIFY(decision.due);
+        QVERIFY(!decision.position);
+        QCOMPARE(scheduler.OrderIndex(), 0);
+        // The interval still counts from that check: pictures added later come in at the next one.
+        QCOMPARE(scheduler.nextDue(TimerSettings()), at(13, 14, 20));
+    }
+}
+
+void TestScheduler::deletedPicturesWrapTheIndexBeforeTheChange()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    const TimerSettings none = every("0", "0");
+    QCOMPARE(scheduler.start(none), QString());
+    const QStringList five{"a", "b", "c", "d", "e"};
+    QCOMPARE(walk(scheduler, clock, none, five, {at(13, 14, 1), at(13, 14, 2), at(13, 14, 3), at(13, 14, 4)}),
+             (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(scheduler.OrderIndex(), 4);
+    // Two pictures were deleted: the index points past the end, and the change still happens, from the start.
+    QCOMPARE(walk(scheduler, clock, none, {"a", "b", "c"}, {at(13, 14, 5)}), QList<int>{0});
+    QCOMPARE(scheduler.OrderIndex(), 1);
+}
+
+void TestScheduler::startIsRefusedForSettingsThatMakeNoTime_data()
+{
+    QTest::addColumn<bool>("timeOfDay");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("changeAt");
+    QTest::addColumn<QString>("complaint"); // empty: it starts
+    // clang-format off
+    QTest::newRow("the defaults start") << false << "10" << "00" << "" << "";
+    QTest::newRow("single digits and spaces start") << false << " 5" << "7 " << "" << "";
+    QTest::newRow("seconds above 59 are refused") << false << "10" << "75" << "" << "the seconds";
+    QTest::newRow("negative seconds are refused") << false << "10" << "-1" << "" << "the seconds";
+    QTest::newRow("a fraction of a second is refused") << false << "10" << ".5" << "" << "the seconds";
+    QTest::newRow("empty seconds are refused") << false << "10" << "" << "" << "the seconds";
+    QTest::newRow("minutes made of letters are refused") << false << "ab" << "00" << "" << "the minutes";
+    QTest::newRow("sixty minutes are refused") << false << "60" << "00" << "" << "the minutes";
+    QTest::newRow("a bad time does not matter to the interval") << false << "10" << "00" << "later" << "";
+    QTest::newRow("a time of day starts") << true << "10" << "00" << "07:45" << "";
+    QTest::newRow("a time that is no time is refused") << true << "10" << "00" << "later" << "\"later\"";
+    QTest::newRow("an empty time is refused") << true << "10" << "00" << "" << "\"\"";
+    QTest::newRow("hour 25 is refused") << true << "10" << "00" << "25:00" << "\"25:00\"";
+    QTest::newRow("the time of day needs good minutes too") << true << "1.5" << "00" << "07:45" << "the minutes";
+    // clang-format on
+}
+
+void TestScheduler::startIsRefusedForSettingsThatMakeNoTime()
+{
+    QFETCH(bool, timeOfDay);
+    QFETCH(QString, minutes);
+    QFETCH(QString, seconds);
+    QFETCH(QString, changeAt);
+    QFETCH(QString, complaint);
+    TimerSettings settings = timeOfDay ? daily(changeAt) : every(minutes, seconds);
+    settings.minutes = minutes;
+    settings.seconds = seconds;
+    settings.changeAt = changeAt;
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    const QString refusal = scheduler.start(settings);
+    if (complaint.isEmpty()) {
+        QCOMPARE(refusal, QString());
+        QVERIFY(scheduler.isRunning());
+        return;
+    }
+    QVERIFY2(refusal.contains(complaint), qPrintable(refusal));
+    QVERIFY(refusal.startsWith("The timer was not started"));
+    QVERIFY(!scheduler.isRunning());
+    QVERIFY(!scheduler.check(settings, three).due);
+}
+
+void TestScheduler::timesOfDayAreReadAsPeopleWriteThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTime>("time");
+    QTest::newRow("the system's own format") << Clock::timeText(QTime(9, 5, 7)) << QTime(9, 5, 7);
+    QTest::newRow("24-hour without seconds") << "14:30" << QTime(14, 30);
+    QTest::newRow("24-hour with seconds") << "14:30:15" << QTime(14, 30, 15);
+    QTest::newRow("12-hour afternoon") << "2:30 PM" << QTime(14, 30);
+    QTest::newRow("12-hour, small letters, seconds") << "2:30:05 pm" << QTime(14, 30, 5);
+    QTest::newRow("midnight") << "0:00" << QTime(0, 0);
+    QTest::newRow("hour 24 is no time") << "24:00" << QTime();
+    QTest::newRow("digits alone are no time") << "1430" << QTime();
+    QTest::newRow("words are no time") << "noon" << QTime();
+}
+
+void TestScheduler::timesOfDayAreReadAsPeopleWriteThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QTime, time);
+    QCOMPARE(TimerRules::timeOfDay(text).value_or(QTime()), time);
+}
+
+QTEST_GUILESS_MAIN(TestScheduler)
+#include "tst_Scheduler.moc"
