@@ -101,7 +101,12 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
     m_scheduler = new SchedulerController(*this);
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    // The flows watch this window's events; they go before the window is only a QWidget any more.
+    delete m_scheduler;
+    delete m_libraryFlows;
+}
 
 void MainForm::buildControls()
 {

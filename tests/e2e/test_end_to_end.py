@@ -12,6 +12,11 @@ from driver import Failure, wait_until  # noqa: E402
 MAIN = "The Tapestrel - Version 4.0.1"
 
 
+def root_pixmap():
+    """The pixmap the root window shows, as published for other programs."""
+    return subprocess.run(["xprop", "-root", "_XROOTPMAP_ID"], capture_output=True, text=True).stdout
+
+
 class EndToEnd:
     def __init__(self, binary, shots):
         self.tmp = os.environ["TAPESTREL_TEST_TMP"]
@@ -86,7 +91,38 @@ class EndToEnd:
                    lambda: driver.near(driver.root_pixel(40, 700), made[0][1]))
         self.check("Set Wall Paper puts the picture on the screen", True)
         self.shot("wallpaper-set")
+
+        self.set_timer(seconds="2", minutes="0")
+        before = root_pixmap()
+        program.click(self.button("Ok (Minimize)"))
+        wait_until("the main window to hide", lambda: not program.find("push button", "Exit"))
+        self.check("Ok (Minimize) hides the window", True)
+        wait_until("the first scheduled change", lambda: root_pixmap() != before
+                   and driver.near(driver.root_pixel(40, 700), made[0][1]), timeout=6)
+        self.check("the first picture is put on the screen on time", True)
+        wait_until("the second scheduled change", lambda: driver.near(driver.root_pixel(40, 700), made[1][1]),
+                   timeout=6)
+        self.check("then the second picture, on time", True)
+        self.shot("scheduled-change")
         return made
+
+    def set_timer(self, seconds, minutes):
+        program = self.program
+        program.click(program.wait_for("check box", "Timer Wallpaper Change"))
+        timer = program.window("Tapestrel Timer")
+        self.check("checking Timer Wallpaper Change opens the timer window", timer is not None)
+        time.sleep(0.3)
+        self.shot("timer-window", "Tapestrel Timer")
+        for name, value in (("minutes", minutes), ("seconds", seconds)):
+            box = program.wait_for("text", name, root=timer)
+            program.click(box)
+            # Only digits, Backspace and Delete pass the boxes' key filter: clear them with those.
+            driver.xdotool("key", "--delay", 20, *(["Delete"] * 3 + ["BackSpace"] * 3))
+            driver.xdotool("type", "--delay", 20, value)
+            wait_until(f"{name} to read {value}", lambda: program.text_of(box) == value)
+        program.click(self.button("Ok", root=timer))
+        program.wait_for("push button", "Ok (Minimize)")
+        self.check("Ok closes the timer window and the main window returns", not driver.showing(timer))
 
     def finish(self, made):
         program = self.program
