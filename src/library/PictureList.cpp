@@ -11,10 +11,11 @@ PictureList::PictureList(QWidget* parent) : QListView(parent)
     setUniformItemSizes(true); // keeps a library of thousands of names quick to show
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    // The selection, not the current row: focus alone makes a row current without anyone choosing it.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& selected) {
         m_changedByThisPress = true;
-        if (current.isValid() && !m_quiet)
-            emit entryChosen(current.row());
+        if (!selected.indexes().isEmpty() && !m_quiet)
+            emit entryChosen(selected.indexes().first().row());
     });
     // A click on the entry that is already chosen loads it again; a click that moved the selection has loaded it.
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {

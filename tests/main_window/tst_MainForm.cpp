@@ -43,6 +43,7 @@ private slots:
     void keyboardSelectionShowsTheEntryToo();
     void entryThatIsNotAPictureKeepsThePreview();
     void deleteKeyTakesTheEntryOffTheListOnly();
+    void focusAloneChoosesNothing();
     void clockLineShowsTimeThenDateOnceASecond();
     void windowMatchesItsLayout();
 };
@@ -216,6 +217,21 @@ void TestMainForm::deleteKeyTakesTheEntryOffTheListOnly()
     QVERIFY(QFileInfo::exists(f.images() + "/a.bmp"));
     f.form->lstPic->refresh();
     QCOMPARE(f.form->lstPic->count(), 2);
+}
+
+void TestMainForm::focusAloneChoosesNothing()
+{
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::write(f.images() + "/a.bmp", "BMP", QColor(220, 20, 20)));
+    f.form->start();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.form->activateWindow();
+    f.form->lstPic->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.form->lstPic->hasFocus());
+    QCOMPARE(f.form->lstPic->selectedIndex(), -1);
+    QCOMPARE(f.form->txtLoad->text(), QString());
+    QCOMPARE(f.form->currentPicture().path(), Picture::builtin().path());
 }
 
 void TestMainForm::clockLineShowsTimeThenDateOnceASecond()
