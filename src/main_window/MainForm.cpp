@@ -1,12 +1,14 @@
 #include "main_window/MainForm.h"
 
 #include "MakerInfo.h"
+#include "about/AboutLinks.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
 #include "main_window/DesignUnits.h"
 #include "main_window/ListFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "tray/Tray.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -84,6 +86,8 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     buildControls();
+    m_tray = new Tray(*this, services.module);
+    m_aboutLinks = new AboutLinks(*this, services.dialogs);
     showPicture(m_current, QString());
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &MainForm::tickClock);
@@ -219,7 +223,10 @@ bool MainForm::startUpSteps(QString* failure)
             return false;
     }
     m_dataFile = listPath;
-    return ListFile::readThrough(listPath, failure);
+    if (!ListFile::readThrough(listPath, failure))
+        return false;
+    m_tray->fill();
+    return true;
 }
 
 void MainForm::SaveData()

@@ -16,6 +16,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class Tray;
+class AboutLinks;
 
 // The start window: the library list, the preview, the buttons and the live clock line.
 class MainForm final : public QWidget {
@@ -43,6 +45,9 @@ public:
     Wallpaper& wallpaper() { return m_wallpaper; }
 
     AppServices& services() const { return m_services; }
+    // The notification-area icon and the About window, links and hover effects of this window.
+    Tray& tray() const { return *m_tray; }
+    AboutLinks& aboutLinks() const { return *m_aboutLinks; }
     const QString& DataFile() const { return m_dataFile; }
 
     // Controls, named as the window's design names them.
@@ -97,4 +102,6 @@ private:
     bool m_shownOnce = false;
     Picture m_current;
     Wallpaper m_wallpaper;
+    Tray* m_tray;
+    AboutLinks* m_aboutLinks;
 };
