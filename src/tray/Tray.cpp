@@ -56,6 +56,10 @@ void Tray::minimizeToTray()
     // minimized in the task bar like any other window.
     if (!m_icon || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
+    // A message box still waiting for an answer would go with the window and block the icon's clicks, leaving
+    // nothing to click: the window stays in the task bar until the box is answered.
+    if (QApplication::activeModalWidget())
+        return;
     m_icon->show();
     m_form.hide();
     // The window system may still hold "show minimized" from the minimize; the restore must bring back a window.

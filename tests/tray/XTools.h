@@ -37,7 +37,7 @@ inline void minimize(WId window)
     run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window)});
 }
 
-// How many windows are docked in trayer's panel: the icons it shows.
+// How many windows are docked and mapped in trayer's panel: the icons it shows.
 inline int trayerIcons()
 {
     const QStringList lines = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
@@ -54,7 +54,9 @@ inline int trayerIcons()
         if (panelIndent >= 0 && depth <= panelIndent)
             panelIndent = -1;
         // trayer wraps each icon in a nameless window of its own; the icon is the window with a class
-        if (panelIndent >= 0 && client.match(line).hasMatch())
+        if (panelIndent >= 0 && client.match(line).hasMatch() &&
+            run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), line.trimmed().section(u' ', 0, 0)})
+                .contains(QLatin1String("IsViewable")))
             ++icons;
         if (line.contains(QLatin1String("\"panel\": (\"panel\" \"trayer\")")))
             panelIndent = depth;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -78,6 +79,7 @@ private slots:
     void aboutFromTheMenuKeepsTheWindowInTheTray_data();
     void aboutFromTheMenuKeepsTheWindowInTheTray();
     void startUpThatFailedBeforeTheIconMinimizesToTheTaskBar();
+    void openMessageBoxKeepsTheWindowInTheTaskBar();
     void aSecondStartBringsTheProgramForward();
 };
 
@@ -241,6 +243,26 @@ void TestTray::startUpThatFailedBeforeTheIconMinimizesToTheTaskBar()
     QVERIFY(f.form->isVisible());
     QVERIFY(f.form->isMinimized());
     QCOMPARE(XTools::trayerIcons(), 0);
+}
+
+void TestTray::openMessageBoxKeepsTheWindowInTheTaskBar()
+{
+    TrayFixture f;
+    QMessageBox box(QMessageBox::Warning, "Tapestrel", "Something to answer", QMessageBox::Ok, f.form.get());
+    box.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    XTools::minimize(f.form->winId());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Iconic"), 5000);
+    QTest::qWait(300);
+    QVERIFY(f.form->isVisible());
+    QVERIFY(!f.icon()->isVisible());
+
+    // Answered, the box is out of the way: the next minimize goes to the tray.
+    XTools::run("xdotool", {"windowactivate", QString::number(f.form->winId())});
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->isMinimized(), 5000);
+    box.accept();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(minimizeToTray(f));
 }
 
 void TestTray::aSecondStartBringsTheProgramForward()
