@@ -20,6 +20,11 @@ def sockets():
     return [name for name in os.listdir(runtime) if name.startswith("tapestrel-") and not name.endswith(".lock")]
 
 
+def active_window():
+    out = run(["xdotool", "getactivewindow"]).strip()
+    return int(out) if out.isdigit() else None
+
+
 def minimize(window):
     run(["xdotool", "windowminimize", str(window)])
     wait_for(lambda: map_state(window) == "IsUnMapped" and len(trayer_icons()) == 1, what="the icon in the tray")
@@ -38,6 +43,7 @@ try:
     check(second.wait(timeout=20) == 0, "the second start ends with status 0")
     wait_for(lambda: map_state(window) == "IsViewable", what="the first program's window back")
     wait_for(lambda: trayer_icons() == [], what="the icon gone")
+    wait_for(lambda: active_window() == window, what="the first program's window in front")
     check(first.poll() is None, "the first program runs on")
     check(main_windows() == [window], "one main window")
     check(len(sockets()) == 1, "one socket")
@@ -46,6 +52,7 @@ try:
     third = program.start()
     check(third.wait(timeout=20) == 0, "the third start ends with status 0")
     check(first.poll() is None and viewable_main_window() == window, "the first program is still the one shown")
+    wait_for(lambda: active_window() == window, what="the first program's window in front")
     minimize(window)
     check(len(trayer_icons()) == 1, "one icon")
     check(program.list_files() == ["wallppr.txt"], "one list file")
