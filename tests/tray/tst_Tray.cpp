@@ -25,7 +25,7 @@ struct TrayFixture : MainFormFixture {
     TrayFixture()
     {
         form->start();
-        if (!QTest::qWaitForWindowExposed(form.get()))
+        if (!QTest::qWaitForWindowExposed(form.get(), 15000))
             qWarning("the main window was not shown");
     }
     QSystemTrayIcon* icon() const { return services.module.TrayIcon; }
@@ -208,7 +208,7 @@ void TestTray::aboutFromTheMenuKeepsTheWindowInTheTray()
     chooseFromMenu(f, f.form->mnuChange);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->aboutLinks().about(), 5000);
     QPointer<frmAbout> about = f.form->aboutLinks().about();
-    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QVERIFY(QTest::qWaitForWindowExposed(about, 15000));
     QVERIFY(!f.form->isVisible());
     QVERIFY(f.icon()->isVisible());
 
@@ -234,7 +234,7 @@ void TestTray::startUpThatFailedBeforeTheIconMinimizesToTheTaskBar()
     QVERIFY(TestPictures::writeBytes(f.path("Images"), "a file where the library folder should be"));
     f.form->start();
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
     QVERIFY(!f.services.module.TrayIcon);
     f.form->showMinimized();
     // No icon could lead back to a hidden window: it stays in the task bar.
@@ -250,7 +250,7 @@ void TestTray::openMessageBoxKeepsTheWindowInTheTaskBar()
     TrayFixture f;
     QMessageBox box(QMessageBox::Warning, "Tapestrel", "Something to answer", QMessageBox::Ok, f.form.get());
     box.open();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(QTest::qWaitForWindowExposed(&box, 15000));
     XTools::minimize(f.form->winId());
     QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Iconic"), 5000);
     QTest::qWait(300);

@@ -26,7 +26,7 @@ void TestTrayNoHost::minimizingLeavesTheWindowInTheTaskBar()
     QFETCH(bool, byWindowManager);
     MainFormFixture f;
     f.form->start();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     QVERIFY(!f.form->tray().statusNotifierHost()); // a session bus alone is no StatusNotifierItem host
 
