@@ -3,8 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
+#include "tray/SingleInstance.h"
+#include "tray/Tray.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv)
 {
@@ -13,14 +16,38 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral("4.0.1"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.tapestrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/tapestrel.svg")));
+    // The program ends when MainForm unloads, not when its last window hides: in the tray it has none on screen.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QtDialogs dialogs;
+    const Folders folders = Folders::forRunningProgram();
+
+    // One Tapestrel per library: a second start brings the running one forward and ends.
+    SingleInstance instance(folders.data, SingleInstance::defaultRuntimeFolder());
+    switch (instance.claim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::AlreadyRunning:
+        return 0;
+    case SingleInstance::Claim::NotAnswering:
+        dialogs.message(nullptr,
+                        QObject::tr("Tapestrel is already running for the library in %1, but it does not answer.\n"
+                                    "End that Tapestrel before starting it again.")
+                            .arg(QDir::toNativeSeparators(folders.data)),
+                        applicationTitle(), Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
+        return 1;
+    case SingleInstance::Claim::Unguarded:
+        qWarning("Tapestrel cannot make sure it runs only once: %s", qPrintable(instance.problem()));
+        break;
+    }
+
     SystemClock clock;
     const std::unique_ptr<WallpaperSetter> wallpaperSetter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
-    AppServices services{dialogs, clock, Folders::forRunningProgram(), *wallpaperSetter, {}};
+    AppServices services{dialogs, clock, folders, *wallpaperSetter, {}};
 
     MainForm mainForm(services);
     QObject::connect(&mainForm, &MainForm::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &SingleInstance::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
     mainForm.start();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "MakerInfo.h"
 #include "library/LibraryFlows.h"
+#include "about/AboutLinks.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
 #include "main_window/DesignUnits.h"
@@ -9,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "scheduler/SchedulerController.h"
+#include "tray/Tray.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -86,6 +88,8 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     buildControls();
+    m_tray = new Tray(*this, services.module);
+    m_aboutLinks = new AboutLinks(*this, services.dialogs);
     showPicture(m_current, QString());
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &MainForm::tickClock);
@@ -104,6 +108,8 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
 MainForm::~MainForm()
 {
     // The flows watch this window's events; they go before the window is only a QWidget any more.
+    delete m_aboutLinks;
+    delete m_tray;
     delete m_scheduler;
     delete m_libraryFlows;
 }
@@ -231,7 +237,10 @@ bool MainForm::startUpSteps(QString* failure)
             return false;
     }
     m_dataFile = listPath;
-    return ListFile::readThrough(listPath, failure);
+    if (!ListFile::readThrough(listPath, failure))
+        return false;
+    m_tray->fill();
+    return true;
 }
 
 void MainForm::SaveData()

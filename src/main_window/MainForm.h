@@ -18,6 +18,8 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class SchedulerController;
+class Tray;
+class AboutLinks;
 
 // The start window: the library list, the preview, the buttons and the live clock line.
 class MainForm final : public QWidget {
@@ -51,6 +53,9 @@ public:
     AppServices& services() const { return m_services; }
     // The timer settings window and the scheduled changes.
     SchedulerController& scheduler() const { return *m_scheduler; }
+    // The notification-area icon and the About window, links and hover effects of this window.
+    Tray& tray() const { return *m_tray; }
+    AboutLinks& aboutLinks() const { return *m_aboutLinks; }
     const QString& DataFile() const { return m_dataFile; }
 
     // Controls, named as the window's design names them.
@@ -107,4 +112,6 @@ private:
     Wallpaper m_wallpaper;
     LibraryFlows* m_libraryFlows = nullptr; // a child of the window
     SchedulerController* m_scheduler = nullptr; // a child of the window
+    Tray* m_tray = nullptr; // a child of the window
+    AboutLinks* m_aboutLinks = nullptr; // a child of the window
 };

@@ -1,0 +1,137 @@
+#include "tray/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int answerTimeoutMs = 3000;
+const QByteArray showRequest = "show\n";
+const QByteArray showAnswer = "shown\n";
+
+// The folder as the file system knows it, also before it exists: the part that exists is resolved through its
+// links, the rest is kept as written.
+QString canonicalFolder(const QString& folder)
+{
+    QString existing = QDir::cleanPath(QDir(folder).absolutePath());
+    QStringList missing;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        if (info.path() == existing)
+            break;
+        missing.prepend(info.fileName());
+        existing = info.path();
+    }
+    QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty())
+        canonical = existing;
+    for (const QString& part : missing)
+        canonical = QDir(canonical).filePath(part);
+    return QDir::cleanPath(canonical);
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtimeFolder, QObject* parent)
+    : QObject(parent), m_path(socketPath(dataFolder, runtimeFolder))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close(); // takes the socket file away, so the next start need not clear it
+}
+
+QString SingleInstance::defaultRuntimeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString SingleInstance::socketPath(const QString& dataFolder, const QString& runtimeFolder)
+{
+    if (runtimeFolder.isEmpty())
+        return {};
+    const QByteArray key = QCryptographicHash::hash(canonicalFolder(dataFolder).toUtf8(), QCryptographicHash::Sha256);
+    return QDir(runtimeFolder).filePath(QStringLiteral("tapestrel-") + QString::fromLatin1(key.toHex().left(16)));
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+    if (m_path.isEmpty()) {
+        m_problem = tr("there is no private runtime folder for the socket ($XDG_RUNTIME_DIR)");
+        return Claim::Unguarded;
+    }
+    // Two starts at the same moment must not both find no one and both listen.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(answerTimeoutMs)) {
+        m_problem = tr("the lock %1 cannot be taken (error %2)")
+                        .arg(QDir::toNativeSeparators(lock.fileName()))
+                        .arg(int(lock.error()));
+        return Claim::Unguarded;
+    }
+    const Claim other = askRunningInstance();
+    if (other != Claim::First)
+        return other;
+
+    // Nobody answers: whatever socket file is there was left by a program that ended without removing it.
+    QLocalServer::removeServer(m_path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_path)) {
+        m_problem = tr("the socket %1 cannot be opened: %2").arg(QDir::toNativeSeparators(m_path),
+                                                                 m_server->errorString());
+        delete m_server;
+        m_server = nullptr;
+        return Claim::Unguarded;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    return Claim::First;
+}
+
+SingleInstance::Claim SingleInstance::askRunningInstance()
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (!socket.waitForConnected(answerTimeoutMs))
+        return Claim::First;
+    socket.write(showRequest);
+    if (!socket.waitForBytesWritten(answerTimeoutMs)) {
+        m_problem = tr("the running Tapestrel did not take the request");
+        return Claim::NotAnswering;
+    }
+    QByteArray reply;
+    while (!reply.contains('\n') && socket.waitForReadyRead(answerTimeoutMs))
+        reply += socket.readAll();
+    if (reply != showAnswer) {
+        m_problem = tr("the running Tapestrel did not answer");
+        return Claim::NotAnswering;
+    }
+    return Claim::AlreadyRunning;
+}
+
+void SingleInstance::answer()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            // Anything but the one request we know is ignored; the peer is the same user, but not necessarily us.
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > 64)
+                    socket->abort();
+                return;
+            }
+            if (socket->readLine(64) == showRequest) {
+                socket->write(showAnswer);
+                socket->flush();
+                emit showRequested();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}

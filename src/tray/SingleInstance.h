@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One Tapestrel per user and library: the first start listens on a socket in the user's runtime folder, later
+// starts ask it to show its window and end.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim {
+        First,          // this process runs the library; showRequested() tells of later starts
+        AlreadyRunning, // another process runs it and was asked to show its window
+        NotAnswering,   // another process holds the socket but did not answer
+        Unguarded,      // no private place for a socket: runs without the guard (see problem())
+    };
+
+    // `dataFolder` is the folder holding the library; `runtimeFolder` the user's private runtime folder
+    // ($XDG_RUNTIME_DIR), empty when there is none.
+    SingleInstance(const QString& dataFolder, const QString& runtimeFolder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // For the running program: the runtime folder Qt reports.
+    static QString defaultRuntimeFolder();
+    // The socket's full path for a library: one name per library folder, however that folder is reached.
+    static QString socketPath(const QString& dataFolder, const QString& runtimeFolder);
+
+    Claim claim();
+    const QString& problem() const { return m_problem; }
+    const QString& path() const { return m_path; }
+
+signals:
+    void showRequested();
+
+private:
+    Claim askRunningInstance();
+    void answer();
+
+    QString m_path;
+    QString m_problem;
+    QLocalServer* m_server = nullptr;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+class MainForm;
+struct Module1;
+
+// The program's place in the notification area: minimizing MainForm puts it there, a double click (or a single
+// activation where the host gives no other) or "&Show Tapestrel" brings the window back.
+class Tray final : public QObject {
+    Q_OBJECT
+public:
+    Tray(MainForm& form, Module1& module);
+    ~Tray() override;
+
+    // Creates the icon (not yet shown): tip "Tapestrel", the window's icon, mnuPopUp as its menu. Until this has
+    // run, minimizing leaves the window in the task bar, since no icon could lead back to it.
+    void fill();
+    bool isFilled() const { return m_icon != nullptr; }
+    // Whether the icon goes over D-Bus to a StatusNotifierItem host, decided once when the icon is filled.
+    bool statusNotifierHost() const { return m_statusNotifierHost; }
+    bool iconShown() const { return m_icon && m_icon->isVisible(); }
+
+    // The window back in its normal state, and the icon gone.
+    void restore();
+    // Brings the program's front window to the user, out of the tray if it is there.
+    void bringToFront();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void minimizeToTray();
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void removeIcon();
+
+    MainForm& m_form;
+    Module1& m_module;
+    QSystemTrayIcon* m_icon = nullptr;
+    bool m_statusNotifierHost = false;
+};

@@ -1,0 +1,354 @@
+// The About window, the contact links, the how-to message and the links' hover colours and pointers.
+#include "MainFormFixture.h"
+
+#include "MakerInfo.h"
+#include "about/AboutLinks.h"
+#include "about/frmAbout.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+// The literal texts below are written for the maker details a build gets by default.
+bool defaultMaker()
+{
+    return QString::fromUtf16(MakerInfo::name) == "The Tapestrel Project" &&
+           QString::fromUtf16(MakerInfo::email) == "tapestrel@example.org" &&
+           QString::fromUtf16(MakerInfo::productEmail) == "tapestrel@example.org" &&
+           QString::fromUtf16(MakerInfo::web) == "https://tapestrel.example.org" &&
+           QString::fromUtf16(MakerInfo::noticePrefix) == "Copyright " &&
+           QString::fromUtf16(MakerInfo::noticeSuffix) == " 2026 The Tapestrel Project" &&
+           QString::fromUtf16(MakerInfo::rights) == "All rights reserved.";
+}
+
+struct StartedForm : MainFormFixture {
+    StartedForm()
+    {
+        form->start();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("the main window was not shown");
+    }
+    frmAbout* openAbout()
+    {
+        QTest::mouseClick(form->ImageAbout, Qt::LeftButton);
+        return form->aboutLinks().about();
+    }
+};
+
+// Takes the addresses the program hands to the desktop, instead of starting a mail program or a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"mailto", "http", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"mailto", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QStringList urls;
+public slots:
+    void open(const QUrl& url) { urls << url.toString(QUrl::FullyEncoded); }
+};
+
+QColor textColour(const QWidget* control) { return control->palette().color(QPalette::WindowText); }
+
+QWidget* control(MainForm& form, const QString& name)
+{
+    return name == "MainForm" ? &form : form.findChild<QWidget*>(name);
+}
+
+} // namespace
+
+class TestAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void aboutWindowMatchesItsLayout();
+    void theAboutIconSwapsTheWindows();
+    void closingAboutBringsBackTheMainWindow_data();
+    void closingAboutBringsBackTheMainWindow();
+    void linksHandTheirAddressToTheDesktop_data();
+    void linksHandTheirAddressToTheDesktop();
+    void linkTheDesktopCannotOpenIsReported();
+    void howToShowsTheTwelveLines();
+    void hoverColours_data();
+    void hoverColours();
+    void linksTakeTheirIconsAsPointers_data();
+    void linksTakeTheirIconsAsPointers();
+};
+
+void TestAbout::aboutWindowMatchesItsLayout()
+{
+    StartedForm f;
+    frmAbout* about = f.openAbout();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QCOMPARE(about->windowTitle(), QString("The Tapestrel V4.0.1"));
+    QCOMPARE(about->size(), QSize(201, 364));
+    QVERIFY(about->windowFlags() & Qt::Tool); // a tool window: not in the task bar
+    QVERIFY(!(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(about->windowIcon().pixmap(32).toImage(), QPixmap(":/assets/about.png").toImage());
+    const QRect screen = about->screen()->geometry();
+    QVERIFY(qAbs(about->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(about->frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    QCOMPARE(about->picStar->geometry(), QRect(0, 0, 201, 201));
+    QCOMPARE(about->picStar->pixmap().size(), QSize(200, 200));
+    QCOMPARE(about->picStar->pixmap().toImage(), QPixmap(":/assets/builtin.jpg").toImage());
+    QCOMPARE(about->about_title->text(), QString("The Tapestrel"));
+    QVERIFY(about->about_title->font().bold());
+    QCOMPARE(about->version->text(), QString("Version 4.0.1"));
+    QCOMPARE(about->cmdOK->text(), QString("Done"));
+    QCOMPARE(about->cmdOK->geometry(), QRect(112, 328, 81, 33));
+    QCOMPARE(about->Image3->geometry(), QRect(16, 328, 32, 32));
+    QVERIFY(about->Image3->isVisible());
+    QVERIFY(!about->EmailImage->isVisible() && !about->WebImage->isVisible());
+    QCOMPARE(about->Line1->geometry().top(), 240);
+    QCOMPARE(about->Line2->geometry().top(), 272);
+    QCOMPARE(textColour(about->Label3), QColor(0, 0, 255));
+    QCOMPARE(textColour(about->Label1), QColor(0, 0, 255));
+    if (defaultMaker()) {
+        QCOMPARE(about->copywrite->text(), QString("Copyright \u00A9 2026 The Tapestrel Project"));
+        QCOMPARE(about->Label4->text(), QString("All rights reserved."));
+        QCOMPARE(about->Label3->text(), QString("https://tapestrel.example.org"));
+        QCOMPARE(about->Label1->text(), QString("tapestrel@example.org"));
+    }
+    // Every caption shows whole and stays inside the window; every control has a name for screen readers.
+    for (QLabel* caption : {about->about_title, about->version, about->copywrite, about->Label4, about->Label3,
+                            about->Label1}) {
+        QVERIFY2(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->width(),
+                 qPrintable(caption->objectName()));
+        QVERIFY2(about->rect().contains(caption->geometry()), qPrintable(caption->objectName()));
+        QCOMPARE(caption->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    }
+    for (const QWidget* child : about->findChildren<QWidget*>())
+        QVERIFY2(!child->accessibleName().isEmpty(), qPrintable(child->objectName()));
+}
+
+void TestAbout::theAboutIconSwapsTheWindows()
+{
+    StartedForm f;
+    QPointer<frmAbout> about = f.openAbout();
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    QVERIFY(!f.form->isVisible());
+    // The main window's hidden and comes back by About alone; nothing else opened meanwhile.
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestAbout::closingAboutBringsBackTheMainWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Done") << "Done";
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("Return") << "Return";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("the close box") << "close";
+}
+
+void TestAbout::closingAboutBringsBackTheMainWindow()
+{
+    QFETCH(QString, how);
+    StartedForm f;
+    QPointer<frmAbout> about = f.openAbout();
+    QVERIFY(about);
+    if (how == "Done")
+        QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+    else if (how == "Enter")
+        QTest::keyClick(about->cmdOK, Qt::Key_Enter);
+    else if (how == "Return")
+        QTest::keyClick(about->cmdOK, Qt::Key_Return);
+    else if (how == "Esc")
+        QTest::keyClick(about->cmdOK, Qt::Key_Escape);
+    else
+        about->close();
+    QVERIFY(f.form->isVisible());
+    QCOMPARE(f.form->windowState(), Qt::WindowNoState);
+    QTRY_VERIFY(!about); // dropped: the next opening loads a fresh one
+    QVERIFY(!f.form->aboutLinks().about());
+
+    QPointer<frmAbout> again = f.openAbout();
+    QVERIFY(again);
+    QVERIFY(again->isVisible());
+    QVERIFY(!f.form->isVisible());
+}
+
+void TestAbout::linksHandTheirAddressToTheDesktop_data()
+{
+    QTest::addColumn<bool>("onAbout");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("the main window's e-mail address asks for information")
+        << false << "EmailLabel" << "mailto:tapestrel@example.org?Subject=Infomation%20Request";
+    QTest::newRow("the main window's web address") << false << "WebLabel" << "https://tapestrel.example.org";
+    QTest::newRow("About's web address") << true << "Label3" << "https://tapestrel.example.org";
+    QTest::newRow("About's e-mail address") << true << "Label1" << "mailto:tapestrel@example.org";
+}
+
+void TestAbout::linksHandTheirAddressToTheDesktop()
+{
+    QFETCH(bool, onAbout);
+    QFETCH(QString, link);
+    QFETCH(QString, url);
+    if (!defaultMaker())
+        QSKIP("the addresses are written for the default maker details");
+    UrlCatcher desktop;
+    StartedForm f;
+    QWidget* window = f.form.get();
+    if (onAbout)
+        window = f.openAbout();
+    QLabel* label = window->findChild<QLabel*>(link);
+    QVERIFY(label);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(desktop.urls, QStringList{url});
+    QVERIFY(f.dialogs.shown.isEmpty());
+    // A right click or a press dragged off the link opens nothing.
+    QTest::mouseClick(label, Qt::RightButton);
+    QTest::mousePress(label, Qt::LeftButton);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() + 5, 2));
+    QCOMPARE(desktop.urls.size(), 1);
+}
+
+void TestAbout::linkTheDesktopCannotOpenIsReported()
+{
+    // No handler and no program to hand the address to.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    StartedForm f;
+    QTest::mouseClick(f.form->WebLabel, Qt::LeftButton);
+    qputenv("PATH", path);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QVERIFY2(f.dialogs.shown[0].text.contains(QString::fromUtf16(MakerInfo::web)), qPrintable(f.dialogs.shown[0].text));
+    QCOMPARE(f.dialogs.shown[0].title, QString("Tapestrel"));
+    QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Warning);
+}
+
+void TestAbout::howToShowsTheTwelveLines()
+{
+    if (!defaultMaker())
+        QSKIP("the text is written for the default maker details");
+    StartedForm f;
+    QTest::mouseClick(f.form->Label2, Qt::LeftButton);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    // 48 and 128 hyphens, written out.
+    const QString expected = QStringLiteral(
+        "How to Use Tapestrel \n\r"
+        "------------------------------------------------\n\r"
+        "1. Click on 'Timer Wallpaper Change' to set the Timer\n\r"
+        "2. After Time Settings, click on: Ok (Minimize) to minimize Tapestrel\n\r"
+        "3. Tapestrel will show in your System Tray as an icon.\n\r"
+        "4. To Re-Open Tapestrel, Click on it's ICON in the System Tray.\n\r"
+        "--------------------------------------------------------------------------------------------------------------------------------\n\r"
+        " * You may add image files to the Tapestrel by clicking on the: 'Add Picture' button *\n\r"
+        " * To Remove image files, click on the 'Delete Picture' button *\n\r"
+        "--------------------------------------------------------------------------------------------------------------------------------\n\r"
+        " For Questions/Suggestions please click on the Email address (tapestrel@example.org) on the Tapestrel Main "
+        "Window \n\r"
+        " For The Tapestrel Project Web Site, Please click on the URL (https://tapestrel.example.org) on the Main "
+        "Tapestrel Window \n\r");
+    QCOMPARE(f.dialogs.shown[0].text, expected);
+    QCOMPARE(f.dialogs.shown[0].text.count("\n\r"), 12);
+    QCOMPARE(f.dialogs.shown[0].title, QString("Tapestrel - How To"));
+    QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Information);
+    QVERIFY(f.form->isVisible());
+}
+
+void TestAbout::hoverColours_data()
+{
+    QTest::addColumn<QStringList>("moves");
+    QTest::addColumn<QColor>("web");
+    QTest::addColumn<QColor>("email");
+    QTest::addColumn<QColor>("howTo");
+    const QColor hover(14, 240, 15), red(255, 0, 0), cyan(0, 255, 255), white(255, 255, 255);
+    QTest::newRow("at rest") << QStringList{} << red << cyan << white;
+    QTest::newRow("over the web address") << QStringList{"WebLabel"} << hover << cyan << white;
+    QTest::newRow("web address, then the bare window") << QStringList{"WebLabel", "MainForm"} << red << cyan << red;
+    QTest::newRow("over the e-mail address") << QStringList{"EmailLabel"} << red << hover << white;
+    QTest::newRow("e-mail address, then Add Picture") << QStringList{"EmailLabel", "cmdAddImg"} << red << cyan << white;
+    QTest::newRow("web address, then Exit") << QStringList{"WebLabel", "cmdCancel"} << red << cyan << white;
+    QTest::newRow("both addresses, then the notice line")
+        << QStringList{"WebLabel", "EmailLabel", "Label1"} << red << cyan << white;
+    QTest::newRow("over HowTo") << QStringList{"Label2"} << red << cyan << hover;
+    QTest::newRow("HowTo, then the preview: red, not white") << QStringList{"Label2", "Image1"} << red << cyan << red;
+    QTest::newRow("HowTo, then the clock line") << QStringList{"Label2", "lblTimeDate"} << red << cyan << red;
+    QTest::newRow("HowTo stays lit over Exit") << QStringList{"Label2", "cmdCancel"} << red << cyan << hover;
+    QTest::newRow("all three, then the bare window")
+        << QStringList{"WebLabel", "EmailLabel", "Label2", "MainForm"} << red << cyan << red;
+    QTest::newRow("the bare window first turns HowTo red") << QStringList{"MainForm"} << red << cyan << red;
+}
+
+void TestAbout::hoverColours()
+{
+    QFETCH(QStringList, moves);
+    QFETCH(QColor, web);
+    QFETCH(QColor, email);
+    QFETCH(QColor, howTo);
+    StartedForm f;
+    for (const QString& name : moves) {
+        QWidget* target = control(*f.form, name);
+        QVERIFY2(target, qPrintable(name));
+        if (target == f.form.get()) {
+            // Along the window's edge, where no control is: the mouse passes over the bare window.
+            for (const QPoint at : {QPoint(2, 2), QPoint(2, 4)}) {
+                QVERIFY(!f.form->childAt(at));
+                QTest::mouseMove(target, at);
+            }
+        } else {
+            QTest::mouseMove(target, target->rect().center());
+        }
+    }
+    QCOMPARE(textColour(f.form->WebLabel), web);
+    QCOMPARE(textColour(f.form->EmailLabel), email);
+    QCOMPARE(textColour(f.form->Label2), howTo);
+}
+
+void TestAbout::linksTakeTheirIconsAsPointers_data()
+{
+    QTest::addColumn<bool>("onAbout");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("web address: the web icon") << false << "WebLabel" << "WebImage";
+    QTest::newRow("e-mail address: the mail icon") << false << "EmailLabel" << "InfoImage";
+    QTest::newRow("HowTo: the help icon") << false << "Label2" << "InfoIcon";
+    QTest::newRow("About's e-mail address: the mail icon") << true << "Label1" << "EmailImage";
+    QTest::newRow("About's web address: the web icon") << true << "Label3" << "WebImage";
+}
+
+void TestAbout::linksTakeTheirIconsAsPointers()
+{
+    QFETCH(bool, onAbout);
+    QFETCH(QString, link);
+    QFETCH(QString, icon);
+    StartedForm f;
+    QWidget* window = f.form.get();
+    if (onAbout)
+        window = f.openAbout();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* label = window->findChild<QLabel*>(link);
+    auto* source = window->findChild<QLabel*>(icon);
+    QVERIFY(label && source);
+    QVERIFY(!source->isVisible());
+    const QColor before = textColour(label);
+    QTest::mouseMove(label, label->rect().center());
+    QCOMPARE(label->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(label->cursor().pixmap().toImage(), source->pixmap().toImage());
+    QCOMPARE(label->cursor().hotSpot(), QPoint(0, 0)); // the tip of the icon's arrow
+    if (onAbout)
+        QCOMPARE(textColour(label), before); // About's links keep their colour
+}
+
+QTEST_MAIN(TestAbout)
+#include "tst_About.moc"

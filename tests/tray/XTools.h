@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+
+// The X tools the tray tests drive the real display with: xdotool for the mouse, xwininfo to see what is docked.
+namespace XTools {
+
+inline QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s did not finish", qPrintable(program));
+        return {};
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// Clicks `button` `count` times at the global position, as a user's mouse would.
+inline void click(QPoint global, int button, int count = 1)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                    QString::number(global.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                                    QString::number(count), QStringLiteral("--delay"), QStringLiteral("80"),
+                                    QString::number(button)});
+}
+
+// Asks the window manager to minimize the window, as its minimize button does.
+inline void minimize(WId window)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window)});
+}
+
+// How many windows are docked and mapped in trayer's panel: the icons it shows.
+inline int trayerIcons()
+{
+    const QStringList lines = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+                                  .split(u'\n');
+    static const QRegularExpression indent(QStringLiteral("^(\\s*)0x"));
+    static const QRegularExpression client(QStringLiteral(": \\(\"[^\"]+\" \"[^\"]+\"\\)"));
+    int panelIndent = -1;
+    int icons = 0;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = indent.match(line);
+        if (!match.hasMatch())
+            continue;
+        const int depth = int(match.capturedLength(1));
+        if (panelIndent >= 0 && depth <= panelIndent)
+            panelIndent = -1;
+        // trayer wraps each icon in a nameless window of its own; the icon is the window with a class
+        if (panelIndent >= 0 && client.match(line).hasMatch() &&
+            run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), line.trimmed().section(u' ', 0, 0)})
+                .contains(QLatin1String("IsViewable")))
+            ++icons;
+        if (line.contains(QLatin1String("\"panel\": (\"panel\" \"trayer\")")))
+            panelIndent = depth;
+    }
+    return icons;
+}
+
+// The window manager's word on a window: "Normal", "Iconic" or "Withdrawn".
+inline QString wmState(WId window)
+{
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                                      QStringLiteral("WM_STATE")});
+    static const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
+    const QRegularExpressionMatch match = state.match(out);
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("Withdrawn");
+}
+
+} // namespace XTools

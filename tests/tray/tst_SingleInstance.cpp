@@ -1,0 +1,211 @@
+// One Tapestrel per user and library, over real local sockets in a temporary runtime folder.
+#include "TestPictures.h"
+
+#include "tray/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <future>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// A later start runs in its own thread, as it would in its own process: its claim waits for the first one's
+// answer, which the first gives from the test's event loop.
+std::future<SingleInstance::Claim> startLater(const QString& dataFolder, const QString& runtimeFolder)
+{
+    return std::async(std::launch::async, [dataFolder, runtimeFolder] {
+        SingleInstance later(dataFolder, runtimeFolder);
+        return later.claim();
+    });
+}
+
+SingleInstance::Claim waitFor(std::future<SingleInstance::Claim>& claim)
+{
+    // Every step of a claim has its own time limit, so get() below cannot hang for long.
+    if (!QTest::qWaitFor(
+            [&] { return claim.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 15000))
+        qWarning("the later start is still claiming");
+    return claim.get();
+}
+
+// What a crash leaves behind: a socket file nobody listens on.
+bool leaveStaleSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || name.size() >= int(sizeof(address.sun_path)))
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound && QFileInfo::exists(path);
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(QDir().mkpath(runtime())); }
+    void laterStartAsksTheFirstToShowItself();
+    void oneRunPerLibrary_data();
+    void oneRunPerLibrary();
+    void socketIsTheUsersOnly();
+    void staleSocketFromACrashDoesNotBlockTheStart();
+    void runningProgramThatDoesNotAnswerIsNotTakenOver();
+    void onlyTheShowRequestIsHeeded_data();
+    void onlyTheShowRequestIsHeeded();
+    void withoutAPrivateFolderItRunsUnguarded_data();
+    void withoutAPrivateFolderItRunsUnguarded();
+
+private:
+    QTemporaryDir m_dir;
+    QString runtime() const { return m_dir.filePath("runtime"); }
+    QString library(const QString& name) const { return m_dir.filePath(name); }
+};
+
+void TestSingleInstance::laterStartAsksTheFirstToShowItself()
+{
+    auto first = std::make_unique<SingleInstance>(library("lib"), runtime());
+    QCOMPARE(first->claim(), SingleInstance::Claim::First);
+    QVERIFY(first->path().startsWith(runtime() + "/"));
+    QSignalSpy shown(first.get(), &SingleInstance::showRequested);
+
+    auto later = startLater(library("lib"), runtime());
+    QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
+    QCOMPARE(shown.size(), 1);
+    auto again = startLater(library("lib"), runtime());
+    QCOMPARE(waitFor(again), SingleInstance::Claim::AlreadyRunning);
+    QCOMPARE(shown.size(), 2);
+
+    // Once the first has ended, the next start is the first again.
+    const QString socket = first->path();
+    first.reset();
+    QVERIFY(!QFileInfo::exists(socket));
+    SingleInstance next(library("lib"), runtime());
+    QCOMPARE(next.claim(), SingleInstance::Claim::First);
+}
+
+void TestSingleInstance::oneRunPerLibrary_data()
+{
+    QTest::addColumn<QString>("secondLibrary");
+    QTest::addColumn<bool>("sameProgram");
+    QTest::newRow("the same library folder") << "lib" << true;
+    QTest::newRow("the same folder written another way") << "other/../lib/." << true;
+    QTest::newRow("the same folder through a symbolic link") << "link" << true;
+    QTest::newRow("another library runs its own Tapestrel") << "other" << false;
+}
+
+void TestSingleInstance::oneRunPerLibrary()
+{
+    QFETCH(QString, secondLibrary);
+    QFETCH(bool, sameProgram);
+    QVERIFY(QDir().mkpath(library("lib")));
+    QVERIFY(QDir().mkpath(library("other")));
+    QFile::link(library("lib"), library("link"));
+    SingleInstance first(library("lib"), runtime());
+    QCOMPARE(first.claim(), SingleInstance::Claim::First);
+
+    auto later = startLater(library(secondLibrary), runtime());
+    QCOMPARE(waitFor(later),
+             sameProgram ? SingleInstance::Claim::AlreadyRunning : SingleInstance::Claim::First);
+}
+
+void TestSingleInstance::socketIsTheUsersOnly()
+{
+    SingleInstance first(library("lib"), runtime());
+    QCOMPARE(first.claim(), SingleInstance::Claim::First);
+    const QFileInfo socket(first.path());
+    QVERIFY(socket.exists());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(socket.permissions() & others, QFileDevice::Permissions());
+}
+
+void TestSingleInstance::staleSocketFromACrashDoesNotBlockTheStart()
+{
+    const QString path = SingleInstance::socketPath(library("lib"), runtime());
+    QVERIFY(leaveStaleSocket(path));
+    SingleInstance first(library("lib"), runtime());
+    QCOMPARE(first.claim(), SingleInstance::Claim::First);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    auto later = startLater(library("lib"), runtime());
+    QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
+    QCOMPARE(shown.size(), 1);
+}
+
+void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
+{
+    // Something holds the socket and takes connections, but never answers (a program hanging in a dialog).
+    const QString path = SingleInstance::socketPath(library("lib"), runtime());
+    QLocalServer hung;
+    QVERIFY(hung.listen(path));
+    auto later = startLater(library("lib"), runtime());
+    QCOMPARE(waitFor(later), SingleInstance::Claim::NotAnswering);
+    QVERIFY(hung.isListening());
+    QVERIFY(QFileInfo::exists(path));
+}
+
+void TestSingleInstance::onlyTheShowRequestIsHeeded_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("another line") << QByteArray("quit\n");
+    QTest::newRow("a long line without end") << QByteArray(4096, 'x');
+}
+
+void TestSingleInstance::onlyTheShowRequestIsHeeded()
+{
+    QFETCH(QByteArray, request);
+    SingleInstance first(library("lib"), runtime());
+    QCOMPARE(first.claim(), SingleInstance::Claim::First);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+
+    QLocalSocket stranger;
+    stranger.connectToServer(first.path());
+    QVERIFY(stranger.waitForConnected(3000));
+    stranger.write(request);
+    QVERIFY(stranger.waitForBytesWritten(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState, 5000);
+    QCOMPARE(shown.size(), 0);
+    QCOMPARE(stranger.readAll(), QByteArray());
+
+    // The program still answers a real later start.
+    auto later = startLater(library("lib"), runtime());
+    QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
+    QCOMPARE(shown.size(), 1);
+}
+
+void TestSingleInstance::withoutAPrivateFolderItRunsUnguarded_data()
+{
+    QTest::addColumn<QString>("runtimeFolder");
+    QTest::newRow("no runtime folder at all") << QString();
+    QTest::newRow("a file where the runtime folder should be") << "not-a-folder";
+}
+
+void TestSingleInstance::withoutAPrivateFolderItRunsUnguarded()
+{
+    QFETCH(QString, runtimeFolder);
+    if (!runtimeFolder.isEmpty()) {
+        runtimeFolder = m_dir.filePath(runtimeFolder);
+        QVERIFY(TestPictures::writeBytes(runtimeFolder, "a file"));
+    }
+    SingleInstance first(library("lib"), runtimeFolder);
+    QCOMPARE(first.claim(), SingleInstance::Claim::Unguarded);
+    QVERIFY(!first.problem().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_SingleInstance.moc"

@@ -1,0 +1,292 @@
+// The notification-area icon on a real X server with a real XEmbed tray host (trayer) and window manager (openbox).
+#include "MainFormFixture.h"
+#include "TestPictures.h"
+#include "XTools.h"
+
+#include "about/AboutLinks.h"
+#include "about/frmAbout.h"
+#include "library/PictureList.h"
+#include "tray/Tray.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+namespace {
+
+struct TrayFixture : MainFormFixture {
+    TrayFixture()
+    {
+        form->start();
+        if (!QTest::qWaitForWindowExposed(form.get(), 15000))
+            qWarning("the main window was not shown");
+    }
+    QSystemTrayIcon* icon() const { return services.module.TrayIcon; }
+};
+
+QPoint iconCentre(const QSystemTrayIcon* icon)
+{
+    const QRect docked = icon->geometry();
+    return docked.center();
+}
+
+// Minimizes the way the scheduler's "Ok (Minimize)" does, and waits until the window manager has let go of the
+// window and the icon is docked.
+bool minimizeToTray(TrayFixture& f)
+{
+    f.form->showMinimized();
+    return QTest::qWaitFor([&] { return !f.form->isVisible(); }, 5000) &&
+           QTest::qWaitFor([&] { return XTools::wmState(f.form->winId()) == "Withdrawn"; }, 5000) &&
+           QTest::qWaitFor([&] { return f.icon()->geometry().width() > 0 && f.icon()->geometry().x() > 0; }, 5000);
+}
+
+bool openMenu(TrayFixture& f)
+{
+    XTools::click(iconCentre(f.icon()), 3);
+    return QTest::qWaitFor([&] { return f.form->mnuPopUp->isVisible(); }, 5000);
+}
+
+void chooseFromMenu(TrayFixture& f, QAction* action)
+{
+    QMenu* menu = f.form->mnuPopUp;
+    XTools::click(menu->mapToGlobal(menu->actionGeometry(action).center()), 1);
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestTray : public QObject {
+    Q_OBJECT
+private slots:
+    void minimizingPutsTheWindowInTheTray_data();
+    void minimizingPutsTheWindowInTheTray();
+    void clicksOnTheIcon_data();
+    void clicksOnTheIcon();
+    void showTapestrelFromTheMenuRestores();
+    void exitFromTheMenuEndsTheProgramAndLeavesNoIcon();
+    void aboutFromTheMenuKeepsTheWindowInTheTray_data();
+    void aboutFromTheMenuKeepsTheWindowInTheTray();
+    void startUpThatFailedBeforeTheIconMinimizesToTheTaskBar();
+    void openMessageBoxKeepsTheWindowInTheTaskBar();
+    void aSecondStartBringsTheProgramForward();
+};
+
+void TestTray::minimizingPutsTheWindowInTheTray_data()
+{
+    QTest::addColumn<bool>("byWindowManager");
+    QTest::newRow("the window's minimize button") << true;
+    QTest::newRow("Ok (Minimize), which minimizes from the program") << false;
+}
+
+void TestTray::minimizingPutsTheWindowInTheTray()
+{
+    QFETCH(bool, byWindowManager);
+    TrayFixture f;
+    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    QVERIFY(f.icon());
+    QVERIFY(!f.form->tray().statusNotifierHost()); // trayer docks XEmbed icons
+    QVERIFY(!f.icon()->isVisible());
+    QCOMPARE(XTools::trayerIcons(), 0);
+
+    if (byWindowManager)
+        XTools::minimize(f.form->winId());
+    else
+        f.form->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->isVisible(), 5000);
+    QVERIFY(f.icon()->isVisible());
+    QCOMPARE(f.icon()->toolTip(), QString("Tapestrel"));
+    QCOMPARE(f.icon()->icon().pixmap(32).toImage(), f.form->windowIcon().pixmap(32).toImage());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 1, 5000);
+    QCOMPARE(XTools::wmState(f.form->winId()), QString("Withdrawn")); // gone from the task bar too
+}
+
+void TestTray::clicksOnTheIcon_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("restores");
+    QTest::addColumn<bool>("opensMenu");
+    QTest::newRow("a left double click restores the window and removes the icon") << 1 << 2 << true << false;
+    QTest::newRow("a single left click changes nothing") << 1 << 1 << false << false;
+    QTest::newRow("a right click opens the menu") << 3 << 1 << false << true;
+}
+
+void TestTray::clicksOnTheIcon()
+{
+    QFETCH(int, button);
+    QFETCH(int, count);
+    QFETCH(bool, restores);
+    QFETCH(bool, opensMenu);
+    TrayFixture f;
+    QVERIFY(minimizeToTray(f));
+
+    XTools::click(iconCentre(f.icon()), button, count);
+    if (restores) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
+        QVERIFY(!f.form->isMinimized());
+        QCOMPARE(f.form->windowState(), Qt::WindowNoState);
+        QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Normal"), 5000);
+        QVERIFY(!f.icon()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
+        return;
+    }
+    if (opensMenu) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.form->mnuPopUp->isVisible(), 5000);
+        QStringList items;
+        for (const QAction* action : f.form->mnuPopUp->actions())
+            items << (action->isSeparator() ? QString("-") : action->text());
+        QCOMPARE(items, (QStringList{"&Show Tapestrel", "&About", "-", "E&xit"}));
+        f.form->mnuPopUp->hide();
+    }
+    // Longer than any double-click interval: nothing more is coming.
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(f.icon()->isVisible());
+    QCOMPARE(XTools::trayerIcons(), 1);
+}
+
+void TestTray::showTapestrelFromTheMenuRestores()
+{
+    TrayFixture f;
+    QVERIFY(minimizeToTray(f));
+    QVERIFY(openMenu(f));
+    chooseFromMenu(f, f.form->mnuShow);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
+    QCOMPARE(f.form->windowState(), Qt::WindowNoState);
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Normal"), 5000);
+    QVERIFY(!f.icon()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
+
+    // And the way back works again.
+    QVERIFY(minimizeToTray(f));
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 1, 5000);
+}
+
+void TestTray::exitFromTheMenuEndsTheProgramAndLeavesNoIcon()
+{
+    TrayFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::writeBytes(f.images() + "/sea.jpg", "x"));
+    f.form->lstPic->refresh();
+    QSignalSpy quit(f.form.get(), &MainForm::quitRequested);
+    QVERIFY(minimizeToTray(f));
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 1, 5000);
+    QVERIFY(openMenu(f));
+    chooseFromMenu(f, f.form->mnuExit);
+    QTRY_COMPARE_WITH_TIMEOUT(quit.size(), 1, 5000);
+    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("sea.jpg\r\n"));
+    QVERIFY(!f.icon()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
+}
+
+void TestTray::aboutFromTheMenuKeepsTheWindowInTheTray_data()
+{
+    QTest::addColumn<QString>("closer");
+    QTest::newRow("Done") << "Done";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("the close box") << "close";
+}
+
+void TestTray::aboutFromTheMenuKeepsTheWindowInTheTray()
+{
+    QFETCH(QString, closer);
+    TrayFixture f;
+    QVERIFY(minimizeToTray(f));
+    QVERIFY(openMenu(f));
+    chooseFromMenu(f, f.form->mnuChange);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->aboutLinks().about(), 5000);
+    QPointer<frmAbout> about = f.form->aboutLinks().about();
+    QVERIFY(QTest::qWaitForWindowExposed(about, 15000));
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(f.icon()->isVisible());
+
+    if (closer == "Done")
+        XTools::click(about->cmdOK->mapToGlobal(about->cmdOK->rect().center()), 1);
+    else if (closer == "Esc")
+        QTest::keyClick(about->cmdOK, Qt::Key_Escape);
+    else
+        about->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!about, 5000);
+    // Back as it was: still in the tray, the icon there to bring it back, not a window shown beside a stale icon.
+    QTest::qWait(200);
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(f.icon()->isVisible());
+    QCOMPARE(XTools::trayerIcons(), 1);
+    XTools::click(iconCentre(f.icon()), 1, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
+}
+
+void TestTray::startUpThatFailedBeforeTheIconMinimizesToTheTaskBar()
+{
+    MainFormFixture f;
+    QVERIFY(TestPictures::writeBytes(f.path("Images"), "a file where the library folder should be"));
+    f.form->start();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
+    QVERIFY(!f.services.module.TrayIcon);
+    f.form->showMinimized();
+    // No icon could lead back to a hidden window: it stays in the task bar.
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Iconic"), 5000);
+    QTest::qWait(200);
+    QVERIFY(f.form->isVisible());
+    QVERIFY(f.form->isMinimized());
+    QCOMPARE(XTools::trayerIcons(), 0);
+}
+
+void TestTray::openMessageBoxKeepsTheWindowInTheTaskBar()
+{
+    TrayFixture f;
+    QMessageBox box(QMessageBox::Warning, "Tapestrel", "Something to answer", QMessageBox::Ok, f.form.get());
+    box.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&box, 15000));
+    XTools::minimize(f.form->winId());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Iconic"), 5000);
+    QTest::qWait(300);
+    QVERIFY(f.form->isVisible());
+    QVERIFY(!f.icon()->isVisible());
+
+    // Answered, the box is out of the way: the next minimize goes to the tray.
+    XTools::run("xdotool", {"windowactivate", QString::number(f.form->winId())});
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->isMinimized(), 5000);
+    box.accept();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(minimizeToTray(f));
+}
+
+void TestTray::aSecondStartBringsTheProgramForward()
+{
+    TrayFixture f;
+    // From the tray: the window comes back and the icon goes.
+    QVERIFY(minimizeToTray(f));
+    f.form->tray().bringToFront();
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
+    QVERIFY(!f.icon()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Normal"), 5000);
+
+    // Behind the About window: About comes forward, and the main window waits for it to close.
+    QTest::mouseClick(f.form->ImageAbout, Qt::LeftButton);
+    QPointer<frmAbout> about = f.form->aboutLinks().about();
+    QVERIFY(about);
+    QVERIFY(!f.form->isVisible());
+    f.form->tray().bringToFront();
+    QTRY_VERIFY_WITH_TIMEOUT(about->isActiveWindow(), 5000);
+    QVERIFY(!f.form->isVisible());
+    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!about, 5000);
+    QVERIFY(f.form->isVisible());
+}
+
+QTEST_MAIN(TestTray)
+#include "tst_Tray.moc"
