@@ -6,10 +6,16 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tray"))
 import driver  # noqa: E402
+import trayhelpers  # noqa: E402
 from driver import Failure, wait_until  # noqa: E402
 
 MAIN = "The Tapestrel - Version 4.0.1"
+
+
+def trayer_icons_or_none():
+    return trayhelpers.trayer_icons() or None
 
 
 def root_pixmap():
@@ -97,6 +103,9 @@ class EndToEnd:
         program.click(self.button("Ok (Minimize)"))
         wait_until("the main window to hide", lambda: not program.find("push button", "Exit"))
         self.check("Ok (Minimize) hides the window", True)
+        icons = wait_until("the notification-area icon", lambda: trayer_icons_or_none())
+        self.check("the icon appears in the notification area", len(icons) == 1)
+        self.shot("notification-area")
         wait_until("the first scheduled change", lambda: root_pixmap() != before
                    and driver.near(driver.root_pixel(40, 700), made[0][1]), timeout=6)
         self.check("the first picture is put on the screen on time", True)
@@ -126,6 +135,28 @@ class EndToEnd:
 
     def finish(self, made):
         program = self.program
+        x, y, width, height = trayer_icons_or_none()[0]
+        trayhelpers.click(x + width // 2, y + height // 2, count=2)
+        program.wait_for("push button", "Exit")
+        wait_until("the icon to go", lambda: not trayer_icons_or_none())
+        self.check("a double click on the icon brings the window back and removes the icon", True)
+
+        program.click(program.wait_for("label", "HowTo"))
+        box = program.wait_for("alert", "Tapestrel - How To")
+        time.sleep(0.3)
+        self.shot("how-to", "Tapestrel - How To")
+        self.check("HowTo shows the how-to message", box is not None)
+        program.click(self.button("OK", root=box))
+        wait_until("the how-to message to close", lambda: not program.find("alert", "Tapestrel - How To"))
+
+        program.click(program.wait_for("image", "About"))
+        about = program.window("The Tapestrel V4.0.1")
+        time.sleep(0.3)
+        self.shot("about-window", "The Tapestrel V4.0.1")
+        program.click(self.button("Done", root=about))
+        program.wait_for("push button", "Exit")
+        self.check("the About window opens and Done brings the main window back", True)
+
         program.click(self.button("Exit"))
         wait_until("the program to end", lambda: not program.alive())
         with open(os.path.join(self.folder, "wallppr.txt"), "rb") as listed:
