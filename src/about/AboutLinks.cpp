@@ -2,7 +2,7 @@
 
 #include "about/ContactLinks.h"
 #include "about/frmAbout.h"
-#include "main_window/DesignUnits.h"
+#include "main_window/Twips.h"
 #include "main_window/MainForm.h"
 #include "platform/Dialogs.h"
 #include "tray/Tray.h"

@@ -1,7 +1,7 @@
 #include "about/frmAbout.h"
 
 #include "about/ContactLinks.h"
-#include "main_window/DesignUnits.h"
+#include "main_window/Twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>

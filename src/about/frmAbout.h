@@ -15,7 +15,7 @@ public:
     explicit frmAbout(Dialogs& dialogs, QWidget* parent = nullptr);
     ~frmAbout() override;
 
-    // Controls, named as the window's design names them.
+    // Controls, under their own names (also their objectName).
     QLabel* picStar;
     QLabel* about_title;
     QLabel* version;

@@ -5,7 +5,7 @@
 #include "about/AboutLinks.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
-#include "main_window/DesignUnits.h"
+#include "main_window/Twips.h"
 #include "main_window/ListFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"

@@ -58,7 +58,7 @@ public:
     AboutLinks& aboutLinks() const { return *m_aboutLinks; }
     const QString& DataFile() const { return m_dataFile; }
 
-    // Controls, named as the window's design names them.
+    // Controls, under their own names (also their objectName).
     QLabel* lblTimeDate;
     QLabel* Label2;
     QLabel* ImageAbout;

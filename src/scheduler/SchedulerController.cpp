@@ -3,7 +3,7 @@
 #include "library/Picture.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
-#include "main_window/DesignUnits.h"
+#include "main_window/Twips.h"
 #include "main_window/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"

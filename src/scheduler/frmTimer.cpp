@@ -1,6 +1,6 @@
 #include "scheduler/frmTimer.h"
 
-#include "main_window/DesignUnits.h"
+#include "main_window/Twips.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 

@@ -25,7 +25,7 @@ public:
     // Whether `txtDate` still follows the clock; once the user goes into it or accepts, it keeps its value.
     bool dateClockRunning() const { return m_dateClockRunning; }
 
-    // Controls, named as the window's design names them.
+    // Controls, under their own names (also their objectName).
     QGroupBox* Frame1;
     QCheckBox* chkMin;
     QLabel* lblChange;
