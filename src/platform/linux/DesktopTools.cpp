@@ -65,4 +65,11 @@ QString missingBitmap(const QString& bitmapPath)
         .arg(QDir::toNativeSeparators(bitmapPath));
 }
 
+QString keptWallpaper(const QString& bitmapPath)
+{
+    return QCoreApplication::translate("DesktopTools",
+                                       "The picture was written to %1; the desktop keeps its current wallpaper.")
+        .arg(QDir::toNativeSeparators(bitmapPath));
+}
+
 } // namespace DesktopTools

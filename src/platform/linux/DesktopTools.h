@@ -35,4 +35,7 @@ QString sentence(const QString& words);
 // The message for a bitmap that is not there, so that no desktop is pointed at a missing file.
 QString missingBitmap(const QString& bitmapPath);
 
+// The sentence that ends every refusal: where the picture is, and that the desktop keeps what it shows.
+QString keptWallpaper(const QString& bitmapPath);
+
 } // namespace DesktopTools

@@ -63,8 +63,7 @@ WallpaperSetter::Result KdeWallpaper::apply(const QString& bitmapPath)
         return Result{false, DesktopTools::missingBitmap(bitmapPath), false};
     if (m_givenUp)
         return *m_givenUp;
-    const QString kept = tr("The picture was written to %1; the desktop keeps its current wallpaper.")
-                             .arg(QDir::toNativeSeparators(bitmapPath));
+    const QString kept = DesktopTools::keptWallpaper(bitmapPath);
     if (!m_bus.isConnected())
         return Result{false, tr("Tapestrel cannot reach KDE Plasma: there is no D-Bus session bus.") + u' ' + kept,
                       true};

@@ -29,8 +29,7 @@ WallpaperSetter::Result LxdeWallpaper::apply(const QString& bitmapPath)
         return Result{false, DesktopTools::missingBitmap(bitmapPath), false};
     if (m_givenUp)
         return *m_givenUp;
-    const QString kept = tr("The picture was written to %1; the desktop keeps its current wallpaper.")
-                             .arg(QDir::toNativeSeparators(bitmapPath));
+    const QString kept = DesktopTools::keptWallpaper(bitmapPath);
     const QString program = DesktopTools::findProgram(QStringLiteral("pcmanfm"), m_environment);
     if (program.isEmpty())
         return Result{false, tr("The LXDE desktop program pcmanfm is not installed.") + u' ' + kept, true};

@@ -157,8 +157,7 @@ WallpaperSetter::Result SwayWallpaper::apply(const QString& bitmapPath)
     if (!QFileInfo::exists(bitmapPath))
         return Result{false, DesktopTools::missingBitmap(bitmapPath), false};
     const QString picture = QFileInfo(bitmapPath).absoluteFilePath();
-    const QString kept = tr("The picture was written to %1; the desktop keeps its current wallpaper.")
-                             .arg(QDir::toNativeSeparators(picture));
+    const QString kept = DesktopTools::keptWallpaper(picture);
     const QString swaybg = DesktopTools::findProgram(QStringLiteral("swaybg"), m_environment);
     if (!swaybg.isEmpty())
         return startBackgroundClient(swaybg, picture, kept);

@@ -104,8 +104,7 @@ WallpaperSetter::Result XfceWallpaper::apply(const QString& bitmapPath)
 
 WallpaperSetter::Result XfceWallpaper::failed(const QString& bitmapPath, const QDBusMessage& reply)
 {
-    const QString kept = tr("The picture was written to %1; the desktop keeps its current wallpaper.")
-                             .arg(QDir::toNativeSeparators(bitmapPath));
+    const QString kept = DesktopTools::keptWallpaper(bitmapPath);
     const QDBusError error(reply);
     switch (error.type()) {
     case QDBusError::Disconnected:
