@@ -28,9 +28,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
 void sizeToText(QLabel* control)
 {
     const int windowWidth = control->parentWidget()->width();
-    QFont font = control->font();
-    while (font.pointSizeF() > 5.5 && QFontMetrics(font).horizontalAdvance(control->text()) > windowWidth)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
+    const QFont font = fittedFont(control->font(), control->text(), windowWidth);
     control->setFont(font);
     const QFontMetrics metrics(font);
     const int width = std::max(control->width(), metrics.horizontalAdvance(control->text()) + 2);

@@ -36,13 +36,9 @@ void paint(QWidget* widget, quint32 text, quint32 background)
     widget->setPalette(palette);
 }
 
-// The boxes were drawn for a narrower font than today's desktops use: shrink a caption until it shows whole.
 void fitText(QWidget* widget, const QString& text, int reserved = 0)
 {
-    QFont font = widget->font();
-    while (font.pointSizeF() > 5.5 && QFontMetrics(font).horizontalAdvance(text) > widget->width() - reserved)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    widget->setFont(font);
+    widget->setFont(fittedFont(widget->font(), text, widget->width() - reserved));
 }
 
 template <typename Control>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QRect>
 
 // Window layouts are laid out in twips (1/1440 inch): 15 twips make one device-independent pixel.
@@ -14,4 +15,13 @@ constexpr QRect twips(int left, int top, int width, int height)
 inline QColor bgrColor(quint32 value)
 {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+// The layouts were drawn for a narrower font than today's desktops use: shrinks `text`'s font until it fits in
+// `width` pixels (down to a still readable size), so a caption shows whole in its box.
+inline QFont fittedFont(QFont font, const QString& text, int width)
+{
+    while (font.pointSizeF() > 5.5 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    return font;
 }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -35,17 +36,18 @@ Control* place(QWidget* parent, const char* name, const QRect& rect, const QStri
 QLabel* fittedLabel(QWidget* parent, const char* name, const QRect& rect, const QString& text)
 {
     auto* label = place<QLabel>(parent, name, rect, text);
-    QFont font = label->font();
-    while (font.pointSizeF() > 5.5 && QFontMetrics(font).horizontalAdvance(text) > rect.width())
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    label->setFont(font);
+    label->setFont(fittedFont(label->font(), text, rect.width()));
     return label;
 }
 
 QLineEdit* textBox(QWidget* parent, const char* name, const QRect& rect, int maxLength, const QString& accessibleName)
 {
     auto* box = place<QLineEdit>(parent, name, rect);
-    box->setMaxLength(maxLength);
+    // The limit is on what is typed; a time the clock puts there is never cut.
+    if (maxLength > 0)
+        box->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^.{0,%1}$").arg(maxLength), QRegularExpression::DotMatchesEverythingOption),
+        box));
     box->setAccessibleName(accessibleName);
     box->setTextMargins(0, 0, 0, 0);
     return box;
@@ -115,7 +117,7 @@ void frmTimer::buildControls()
     txtDate = textBox(Frame1, "txtDate", twips(1920, 1080, 975, 285), 12, QStringLiteral("Time to change at"));
 
     lblCurrent = fittedLabel(Frame1, "lblCurrent", twips(360, 1440, 945, 195), QStringLiteral("Current Time:"));
-    txtCurrent = textBox(Frame1, "txtCurrent", twips(1920, 1440, 975, 285), 32767, QStringLiteral("Current Time:"));
+    txtCurrent = textBox(Frame1, "txtCurrent", twips(1920, 1440, 975, 285), 0, QStringLiteral("Current Time:"));
     txtCurrent->setReadOnly(true);
 
     optOrder = place<QRadioButton>(Frame1, "optOrder", twips(120, 1920, 1215, 255), QStringLiteral("In order"));

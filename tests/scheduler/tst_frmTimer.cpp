@@ -57,6 +57,7 @@ private slots:
     void windowMatchesItsLayout_data();
     void windowMatchesItsLayout();
     void startsWithTheDefaults();
+    void lengthLimitsHoldForTypingOnly();
     void modeBoxesAlwaysEndWithExactlyOneChecked();
     void keyFilter_data();
     void keyFilter();
@@ -129,6 +130,22 @@ void TestFrmTimer::windowMatchesItsLayout()
     QCOMPARE(shown, text);
 }
 
+void TestFrmTimer::lengthLimitsHoldForTypingOnly()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    // The length limits hold for typing; text the program sets is never cut.
+    for (auto [box, limit] : {std::pair{f.window.txtChange, 2}, std::pair{f.window.txtChange2, 2},
+                              std::pair{f.window.txtDate, 12}}) {
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, QString(limit + 3, u'1'));
+        QCOMPARE(box->text(), QString(limit, u'1'));
+        box->setText(QString(limit + 5, u'2'));
+        QCOMPARE(box->text().size(), limit + 5);
+    }
+}
+
 void TestFrmTimer::startsWithTheDefaults()
 {
     Fixture f;
@@ -138,9 +155,6 @@ void TestFrmTimer::startsWithTheDefaults()
     QVERIFY(!f.window.chkTime->isChecked());
     QVERIFY(f.window.optOrder->isChecked());
     QVERIFY(!f.window.optRnd->isChecked());
-    QCOMPARE(f.window.txtChange->maxLength(), 2);
-    QCOMPARE(f.window.txtChange2->maxLength(), 2);
-    QCOMPARE(f.window.txtDate->maxLength(), 12);
     QVERIFY(f.window.txtCurrent->isReadOnly());
     QVERIFY(!f.window.txtDate->isReadOnly());
     const TimerSettings settings = f.window.settings();
