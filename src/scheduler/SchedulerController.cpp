@@ -42,6 +42,12 @@ SchedulerController::SchedulerController(MainForm& form)
     });
     connect(form.cmdOK, &QPushButton::clicked, this, &SchedulerController::startChanges);
     connect(form.cmdStop, &QPushButton::clicked, this, &SchedulerController::stopChanges);
+    // The program is ending: no more changes, and the settings go without bringing the main window back (their
+    // close box would, and that would keep the program from ending).
+    connect(&form, &MainForm::unloading, this, [this] {
+        stopChanges();
+        m_window->hide();
+    });
     connect(m_window, &frmTimer::closedToMain, this, [this] {
         m_form.show();
         // The settings may have changed what is due next.

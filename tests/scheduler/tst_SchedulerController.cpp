@@ -5,6 +5,8 @@
 #include "scheduler/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -114,6 +116,7 @@ private slots:
     void anEmptyLibraryChangesNothingQuietly();
     void settingsSpoiltWhileRunningChangeNothingAndSayNothing();
     void aChangeChecksTheBoxAgainAndBringsUpTheSettings();
+    void exitWithTheSettingsOpenEndsEverything();
 };
 
 void TestSchedulerController::checkingTheBoxOpensTheSettingsInsteadOfTheMainWindow_data()
@@ -419,6 +422,24 @@ void TestSchedulerController::aChangeChecksTheBoxAgainAndBringsUpTheSettings()
     QVERIFY(f.form->chkRnd->isChecked());
     QVERIFY(f.settings().isVisible());
     QCOMPARE(f.wallpaperColour(), red);
+}
+
+void TestSchedulerController::exitWithTheSettingsOpenEndsEverything()
+{
+    // The settings came up on their own while the program sat in the tray; the user then picks "E&xit" there.
+    Fixture f({{"a.bmp", red}});
+    f.startEvery("10", "00");
+    f.form->showNormal();
+    QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
+    f.after(600);
+    QVERIFY(f.settings().isVisible());
+    f.form->mnuExit->trigger();
+    // Ending the program closes what is still open; nothing may bring the main window back then.
+    QApplication::closeAllWindows();
+    QVERIFY(!f.settings().isVisible());
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(!f.controller().tmrRnd.isActive());
+    QVERIFY(!f.controller().scheduler().isRunning());
 }
 
 QTEST_MAIN(TestSchedulerController)
