@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "scheduler/frmTimer.h"
+#include "tray/Tray.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -49,7 +50,11 @@ SchedulerController::SchedulerController(MainForm& form)
         m_window->hide();
     });
     connect(m_window, &frmTimer::closedToMain, this, [this] {
-        m_form.show();
+        // A change can bring the settings up while the program sits in the tray: coming back takes it out of there.
+        if (m_form.tray().iconShown())
+            m_form.tray().restore();
+        else
+            m_form.show();
         // The settings may have changed what is due next.
         if (m_scheduler.isRunning())
             checkNow();

@@ -6,9 +6,12 @@
 #include "about/AboutLinks.h"
 #include "about/frmAbout.h"
 #include "library/PictureList.h"
+#include "scheduler/SchedulerController.h"
+#include "scheduler/frmTimer.h"
 #include "tray/Tray.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -81,6 +84,7 @@ private slots:
     void startUpThatFailedBeforeTheIconMinimizesToTheTaskBar();
     void openMessageBoxKeepsTheWindowInTheTaskBar();
     void aSecondStartBringsTheProgramForward();
+    void settingsBroughtUpInTheTrayReturnWithoutAStaleIcon();
 };
 
 void TestTray::minimizingPutsTheWindowInTheTray_data()
@@ -286,6 +290,35 @@ void TestTray::aSecondStartBringsTheProgramForward()
     QTest::mouseClick(about->cmdOK, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!about, 5000);
     QVERIFY(f.form->isVisible());
+}
+
+void TestTray::settingsBroughtUpInTheTrayReturnWithoutAStaleIcon()
+{
+    TrayFixture f;
+    QVERIFY(TestPictures::write(f.services.folders.entryPath("a.bmp"), "BMP", Qt::red));
+    f.form->lstPic->refresh();
+    // The timer runs, but the user took the tick off "Timer Wallpaper Change" before going to the tray: the next
+    // change ticks it again, which brings up the settings while the icon is in the tray.
+    QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
+    frmTimer& settings = f.form->scheduler().settingsWindow();
+    QTest::mouseClick(settings.cmdOK, Qt::LeftButton);
+    QTest::mouseClick(f.form->cmdOK, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->isVisible(), 5000);
+    f.form->tray().restore();
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
+    QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
+    QVERIFY(!f.form->chkRnd->isChecked());
+    QVERIFY(minimizeToTray(f));
+
+    f.clock.advance(600);
+    f.form->scheduler().checkNow();
+    QVERIFY(settings.isVisible());
+    QVERIFY(!f.form->isVisible());
+    QTest::mouseClick(settings.cmdOK, Qt::LeftButton);
+    // The main window is back, so the icon that would bring it back goes.
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
+    QVERIFY(!f.icon()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
 }
 
 QTEST_MAIN(TestTray)
