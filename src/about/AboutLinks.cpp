@@ -34,6 +34,13 @@ AboutLinks::AboutLinks(MainForm& form, Dialogs& dialogs) : QObject(&form), m_for
                                                             form.cmdAddImg, form.cmdCancel, form.Label1})
         control->installEventFilter(this);
     connect(form.mnuChange, &QAction::triggered, this, [this] { openAbout(Opening::FromTrayMenu); });
+    // The program is ending: About goes too, without bringing back the window that is closing.
+    connect(&form, &MainForm::unloading, this, [this] {
+        if (m_about) {
+            disconnect(m_about, nullptr, this, nullptr);
+            m_about->close();
+        }
+    });
 }
 
 AboutLinks::~AboutLinks()

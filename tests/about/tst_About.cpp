@@ -5,12 +5,15 @@
 #include "about/AboutLinks.h"
 #include "about/frmAbout.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -77,6 +80,7 @@ private slots:
     void theAboutIconSwapsTheWindows();
     void closingAboutBringsBackTheMainWindow_data();
     void closingAboutBringsBackTheMainWindow();
+    void exitWithAboutOpenEndsWithoutBringingTheWindowBack();
     void linksHandTheirAddressToTheDesktop_data();
     void linksHandTheirAddressToTheDesktop();
     void linkTheDesktopCannotOpenIsReported();
@@ -181,6 +185,21 @@ void TestAbout::closingAboutBringsBackTheMainWindow()
     QVERIFY(again);
     QVERIFY(again->isVisible());
     QVERIFY(!f.form->isVisible());
+}
+
+void TestAbout::exitWithAboutOpenEndsWithoutBringingTheWindowBack()
+{
+    StartedForm f;
+    f.form->mnuChange->trigger(); // "&About" from the tray menu leaves the main window as it is
+    QPointer<frmAbout> about = f.form->aboutLinks().about();
+    QVERIFY(about);
+    QSignalSpy unloads(f.form.get(), &MainForm::unloading);
+    QTest::mouseClick(f.form->cmdCancel, Qt::LeftButton);
+    // Ending the program closes what is still open; the main window must not come back to be closed again.
+    QApplication::closeAllWindows();
+    QTRY_VERIFY(!about);
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(unloads.size(), 1);
 }
 
 void TestAbout::linksHandTheirAddressToTheDesktop_data()
