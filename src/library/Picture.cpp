@@ -73,6 +73,18 @@ bool claimsMoreThanItHolds(const QByteArray& format, const QByteArray& bytes, QS
 
 std::optional<Picture> Picture::fromFile(const QString& path, QString* error)
 {
+    // A pipe or a device would block the read or never end it; no picture is larger than its pixels allow.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        if (error)
+            *error = tr("%1 is not a picture file.").arg(info.fileName());
+        return std::nullopt;
+    }
+    if (info.size() > maxPixels * 4 + (qint64(1) << 20)) {
+        if (error)
+            *error = tr("%1 is far too large to be a picture Tapestrel can use.").arg(info.fileName());
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)

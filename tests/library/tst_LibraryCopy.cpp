@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray read(const QString& path)
@@ -63,6 +65,8 @@ void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken_data()
     QTest::newRow("only the first bytes of a JPEG") << "cut JPEG" << false;
     QTest::newRow("a folder named .jpg") << "folder" << false;
     QTest::newRow("a file that is not there") << "missing" << false;
+    QTest::newRow("a named pipe, which would block a read for ever") << "pipe" << false;
+    QTest::newRow("a device, which would never end") << "device" << false;
 }
 
 void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken()
@@ -88,6 +92,10 @@ void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken()
         QVERIFY(QFile::resize(path, 4));
     } else if (kind == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("picture.jpg"));
+    } else if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "device") {
+        QVERIFY(QFile::link("/dev/zero", path));
     }
     QString error;
     const std::optional<Picture> read = LibraryCopy::readPicture(path, &error);
