@@ -46,9 +46,26 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title
     dialog.setAccessibleName(title);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(filters);
-    if (!filters.isEmpty())
-        dialog.selectNameFilter(filters.first());
+    // Patterns match case-sensitively where the file system does, and cameras name their pictures IMG_0001.JPG:
+    // each pattern is offered in upper case too, and the dialog shows only the filters' descriptions.
+    QStringList anyCase;
+    for (const QString& filter : filters) {
+        const qsizetype open = filter.lastIndexOf(u'(');
+        if (open < 0 || !filter.endsWith(u')')) {
+            anyCase << filter;
+            continue;
+        }
+        QStringList patterns = filter.mid(open + 1).chopped(1).split(u' ', Qt::SkipEmptyParts);
+        for (const QString& pattern : QStringList(patterns)) {
+            if (!patterns.contains(pattern.toUpper()))
+                patterns << pattern.toUpper();
+        }
+        anyCase << filter.left(open) + u'(' + patterns.join(u' ') + u')';
+    }
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(anyCase);
+    if (!anyCase.isEmpty())
+        dialog.selectNameFilter(anyCase.first());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
