@@ -23,5 +23,11 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-ar
 fi
 echo "Installing ${#missing[@]} missing packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 -qq update
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 -qq install -y --no-install-recommends "${missing[@]}" >/dev/null
+# A machine just booted may be refreshing its own package lists (apt-daily), and apt-get update gives up at once
+# on the lists' lock; a mirror may also fail once: try the refresh a few times.
+for attempt in 1 2 3 4 5; do
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 -o Acquire::Retries=3 -qq update && break
+    [ "$attempt" -lt 5 ] || exit 1
+    sleep 20
+done
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 -o Acquire::Retries=3 -qq install -y --no-install-recommends "${missing[@]}" >/dev/null

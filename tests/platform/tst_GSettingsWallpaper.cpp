@@ -21,6 +21,11 @@ namespace {
 QString settingOf(const QString& schema, const QString& key)
 {
     QProcess gsettings;
+    // gsettings prints through the locale's charset: under the bare POSIX locale of a fresh machine every
+    // non-ASCII letter of a path would come out as '?'.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    gsettings.setProcessEnvironment(environment);
     gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key});
     if (!gsettings.waitForFinished(20000) || gsettings.exitCode() != 0)
         return QStringLiteral("<gsettings failed: %1>").arg(QString::fromLocal8Bit(gsettings.readAllStandardError()));

@@ -16,6 +16,9 @@ for needed in "$exe64" "$exe32" "$wine64" "$wine32" "$wineserver"; do
 done
 : "${TAPESTREL_TEST_TMP:?run it through tests/support/isolate.sh --x}" "${DISPLAY:?run it through tests/support/isolate.sh --x}"
 export WINEPREFIX=$TAPESTREL_TEST_TMP/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+# Wine names Unix files in the locale's charset: under the bare POSIX locale of a fresh machine it cannot make the
+# test's Unicode folder at all.
+export LC_ALL=C.UTF-8
 
 painter=
 cleanup() {
