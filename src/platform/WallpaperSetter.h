@@ -40,6 +40,8 @@ protected:
         const QString& path() const { return m_path; }
         // The desktop took path(): the name it held before is no longer needed.
         void handedOver();
+        // The desktop took path() in some places and kept the name it held in others: both stay.
+        void partlyHandedOver() { m_handedOver = true; }
 
     private:
         QString m_path;

@@ -29,6 +29,7 @@ private slots:
     void everyPictureXfceKnowsIsReplaced();
     void eachChangeIsAFileXfceHasNotSeen();
     void aLockedSettingIsReported();
+    void aMonitorThatRefusesLeavesTheOthersTheirPictures();
     void aHungServiceIsReportedOnceAndNotAskedAgain();
 
 private:
@@ -198,6 +199,40 @@ void TestXfceWallpaper::aLockedSettingIsReported()
     QVERIFY2(result.message.contains(QStringLiteral("XFCE refused")), qPrintable(result.message));
     QVERIFY2(result.message.contains(QStringLiteral("Permission denied")), qPrintable(result.message));
     QVERIFY2(result.message.contains(m_bitmap), qPrintable(result.message));
+}
+
+void TestXfceWallpaper::aMonitorThatRefusesLeavesTheOthersTheirPictures()
+{
+    QTemporaryDir system;
+    const QString channel = system.filePath(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml"));
+    QVERIFY(QDir().mkpath(QFileInfo(channel).absolutePath()));
+    QFile file(channel);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Two monitors; the administrator locks the second one's picture only.
+    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<channel name=\"xfce4-desktop\" version=\"1.0\">\n"
+                              " <property name=\"backdrop\" type=\"empty\"><property name=\"screen0\" type=\"empty\">"
+                              "<property name=\"monitorA\" type=\"empty\"><property name=\"workspace0\" type=\"empty\">"
+                              "<property name=\"last-image\" type=\"string\" value=\"/a.png\"/></property></property>"
+                              "<property name=\"monitorB\" type=\"empty\"><property name=\"workspace0\" type=\"empty\">"
+                              "<property name=\"last-image\" type=\"string\" value=\"/b.png\" locked=\"%1\"/>"
+                              "</property></property></property></property>\n</channel>\n")
+                   .arg(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name))
+                   .toUtf8());
+    file.close();
+    restartXfconfd(system.path());
+
+    XfceWallpaper setter;
+    QVERIFY(DesktopTestSupport::writeBitmap(m_bitmap, Qt::green));
+    const WallpaperSetter::Result first = setter.apply(m_bitmap);
+    const QString shownOnA = backdrop().value(QStringLiteral("/backdrop/screen0/monitorA/workspace0/last-image")).toString();
+    restartXfconfd(QStringLiteral("/etc/xdg"));
+
+    QVERIFY(!first.ok);
+    // Monitor A took the new picture: its file must still be there, even though monitor B refused it.
+    QVERIFY2(shownOnA.startsWith(m_folder->path()), qPrintable(shownOnA));
+    QVERIFY2(QFileInfo::exists(shownOnA), qPrintable(shownOnA));
+    QCOMPARE(QImage(shownOnA).pixelColor(10, 10), QColor(Qt::green));
 }
 
 void TestXfceWallpaper::aHungServiceIsReportedOnceAndNotAskedAgain()

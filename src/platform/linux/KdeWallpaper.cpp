@@ -79,6 +79,10 @@ WallpaperSetter::Result KdeWallpaper::apply(const QString& bitmapPath)
 
     if (reply.type() == QDBusMessage::ErrorMessage) {
         const QDBusError error(reply);
+        // Unless the shell was not there at all, some desktops may have taken the new name before the script or
+        // the call failed: keep both files, so none of them loses its picture.
+        if (error.type() != QDBusError::ServiceUnknown)
+            fresh.partlyHandedOver();
         switch (error.type()) {
         case QDBusError::ServiceUnknown:
             return Result{false, tr("KDE Plasma's desktop shell (plasmashell) is not running.") + u' ' + kept, true};

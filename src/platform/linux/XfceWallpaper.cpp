@@ -82,12 +82,18 @@ WallpaperSetter::Result XfceWallpaper::apply(const QString& bitmapPath)
     // xfdesktop does not reload a picture whose name it already shows.
     FreshName fresh(bitmapPath);
     const QString& shown = fresh.path();
+    bool anySet = false;
     for (const QString& picture : std::as_const(pictures)) {
         const QDBusMessage set = m_bus.call(
             xfconfCall(QStringLiteral("SetProperty"), {channel, picture, QVariant::fromValue(QDBusVariant(shown))}),
             QDBus::Block, m_timeoutMs);
-        if (set.type() != QDBusMessage::ReplyMessage)
+        if (set.type() != QDBusMessage::ReplyMessage) {
+            // Monitors set before the failure show the new name, the others still the old one: keep both files.
+            if (anySet)
+                fresh.partlyHandedOver();
             return failed(bitmapPath, set);
+        }
+        anySet = true;
         // A workspace with no style, or the style "None", would keep showing only its colour.
         const QString style = picture.chopped(int(qstrlen("last-image"))) + QStringLiteral("image-style");
         if (backdrop.value(style, 0).toInt() == 0) {
