@@ -13,17 +13,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-namespace {
-
-void colour(QLabel* control, quint32 bgr)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, bgrColor(bgr));
-    control->setPalette(palette);
-}
-
-} // namespace
-
 AboutLinks::AboutLinks(MainForm& form, Dialogs& dialogs) : QObject(&form), m_form(form), m_dialogs(dialogs)
 {
     // Moves over the bare window put the links' colours back, so the window must hear of them.
@@ -138,9 +127,9 @@ bool AboutLinks::eventFilter(QObject* watched, QEvent* event)
 void AboutLinks::moveOver(HoverColours::Spot spot)
 {
     m_colours.moveOver(spot);
-    colour(m_form.WebLabel, m_colours.web);
-    colour(m_form.EmailLabel, m_colours.email);
-    colour(m_form.Label2, m_colours.howTo);
+    setTextColour(m_form.WebLabel, m_colours.web);
+    setTextColour(m_form.EmailLabel, m_colours.email);
+    setTextColour(m_form.Label2, m_colours.howTo);
 }
 
 void AboutLinks::HowTo()

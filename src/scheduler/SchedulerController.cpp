@@ -17,17 +17,6 @@
 
 #include <algorithm>
 
-namespace {
-
-void setTextColour(QWidget* widget, quint32 colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, bgrColor(colour));
-    widget->setPalette(palette);
-}
-
-} // namespace
-
 SchedulerController::SchedulerController(MainForm& form)
     : QObject(&form), m_form(form), m_window(new frmTimer(form.services().dialogs, form.services().clock, &form)),
       m_scheduler(form.services().clock)

@@ -37,6 +37,7 @@ private:
     static QVariantMap backdrop();
     static void set(const QString& property, const QVariant& value);
     static qint64 xfconfdPid();
+    static QString administratorChannel(const QTemporaryDir& system);
     static void restartXfconfd(const QString& systemConfigFolders);
 
     std::unique_ptr<QTemporaryDir> m_folder; // a fresh one for each test
@@ -58,6 +59,14 @@ QVariantMap TestXfceWallpaper::backdrop()
         xfconf(QStringLiteral("GetAllProperties"), {QStringLiteral("xfce4-desktop"), QStringLiteral("/backdrop")});
     return reply.type() == QDBusMessage::ReplyMessage ? qdbus_cast<QVariantMap>(reply.arguments().value(0))
                                                       : QVariantMap{};
+}
+
+// Where the administrator's settings for the desktop's channel go under a folder of XDG_CONFIG_DIRS.
+QString TestXfceWallpaper::administratorChannel(const QTemporaryDir& system)
+{
+    const QString channel = system.filePath(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml"));
+    QDir().mkpath(QFileInfo(channel).absolutePath());
+    return channel;
 }
 
 void TestXfceWallpaper::set(const QString& property, const QVariant& value)
@@ -174,9 +183,7 @@ void TestXfceWallpaper::eachChangeIsAFileXfceHasNotSeen()
 void TestXfceWallpaper::aLockedSettingIsReported()
 {
     QTemporaryDir system;
-    const QString channel = system.filePath(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml"));
-    QVERIFY(QDir().mkpath(QFileInfo(channel).absolutePath()));
-    QFile file(channel);
+    QFile file(administratorChannel(system));
     QVERIFY(file.open(QIODevice::WriteOnly));
     // The administrator locks the desktop's settings for this user.
     file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -204,9 +211,7 @@ void TestXfceWallpaper::aLockedSettingIsReported()
 void TestXfceWallpaper::aMonitorThatRefusesLeavesTheOthersTheirPictures()
 {
     QTemporaryDir system;
-    const QString channel = system.filePath(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml"));
-    QVERIFY(QDir().mkpath(QFileInfo(channel).absolutePath()));
-    QFile file(channel);
+    QFile file(administratorChannel(system));
     QVERIFY(file.open(QIODevice::WriteOnly));
     // Two monitors; the administrator locks the second one's picture only.
     file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -12,18 +12,6 @@
 
 namespace {
 
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-// Everything in the folder, hidden files included: what a copy may have left behind.
-QStringList everything(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 Picture picture(const QString& path)
 {
     QString error;
@@ -123,8 +111,8 @@ void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse()
     const LibraryCopy::Result result = copy.copyIn(picture(source.filePath("in.jpg")), name);
     QCOMPARE(result.outcome, LibraryCopy::Outcome::Copied);
     QCOMPARE(result.target, library.filePath(name));
-    QCOMPARE(everything(library.path()), QStringList{name});
-    QCOMPARE(read(library.filePath(name)), read(source.filePath("in.jpg")));
+    QCOMPARE(TestPictures::entriesOf(library.path()), QStringList{name});
+    QCOMPARE(TestPictures::readBytes(library.filePath(name)), TestPictures::readBytes(source.filePath("in.jpg")));
     // Others may read it, as they may the pictures put there by hand.
     QVERIFY(QFileInfo(library.filePath(name)).permissions().testFlag(QFile::ReadOther));
 }
@@ -150,7 +138,7 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
         QVERIFY(!QFileInfo::exists(target));
         // The complete copy waits out of sight: unnamed where the system allows it, else under a hidden name.
         QCOMPARE(QDir(library.path()).entryList(QDir::Files).size(), 0);
-        QVERIFY(everything(library.path()).size() <= 1);
+        QVERIFY(TestPictures::entriesOf(library.path()).size() <= 1);
         if (what == "file")
             QVERIFY(TestPictures::writeBytes(target, "someone else's picture"));
         else if (what == "dangling link")
@@ -161,9 +149,9 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
     const LibraryCopy::Result result = copy.copyIn(picture(source.filePath("sea.jpg")), "sea.jpg");
     QCOMPARE(seen, library.filePath("sea.jpg"));
     QCOMPARE(result.outcome, LibraryCopy::Outcome::NameInUse);
-    QCOMPARE(everything(library.path()), QStringList{"sea.jpg"});
+    QCOMPARE(TestPictures::entriesOf(library.path()), QStringList{"sea.jpg"});
     if (what == "file")
-        QCOMPARE(read(library.filePath("sea.jpg")), QByteArray("someone else's picture"));
+        QCOMPARE(TestPictures::readBytes(library.filePath("sea.jpg")), QByteArray("someone else's picture"));
     else if (what == "dangling link")
         QCOMPARE(QFileInfo(library.filePath("sea.jpg")).symLinkTarget(), library.filePath("elsewhere.jpg"));
     else
@@ -207,7 +195,7 @@ void TestLibraryCopy::aFailedCopyLeavesNothingBehind()
         if (mounted)
             PrivateMounts::unmount(library, &why);
     });
-    const QStringList before = everything(library);
+    const QStringList before = TestPictures::entriesOf(library);
 
     LibraryCopy copy(library);
     bool moved = false;
@@ -216,9 +204,9 @@ void TestLibraryCopy::aFailedCopyLeavesNothingBehind()
     QCOMPARE(result.outcome, LibraryCopy::Outcome::Failed);
     QVERIFY(!result.message.isEmpty());
     QVERIFY(!moved);
-    QCOMPARE(everything(library), before);
+    QCOMPARE(TestPictures::entriesOf(library), before);
     if (failure == "file")
-        QCOMPARE(read(library), QByteArray("not a folder"));
+        QCOMPARE(TestPictures::readBytes(library), QByteArray("not a folder"));
 }
 
 void TestLibraryCopy::sweepRemovesOnlyItsOwnOldLeftovers()

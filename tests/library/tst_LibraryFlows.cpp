@@ -19,17 +19,6 @@
 
 namespace {
 
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QStringList everything(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 const QString filter = QStringLiteral("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.bmp *.gif)");
 
 QString inUseText(const QString& bare)
@@ -97,7 +86,7 @@ void TestLibraryFlows::cancellingTheDialogChangesAndShowsNothing()
     QCOMPARE(f.dialogs.fileRequests[0].title, QString("The Tapestrel - Add Image File"));
     QCOMPARE(f.dialogs.fileRequests[0].filters, QStringList{filter});
     QVERIFY(f.dialogs.shown.isEmpty());
-    QCOMPARE(everything(f.images()), QStringList{"kept.jpg"});
+    QCOMPARE(TestPictures::entriesOf(f.images()), QStringList{"kept.jpg"});
     QCOMPARE(f.previewBytes(), before);
     QCOMPARE(f.form->txtLoad->text(), QString());
 }
@@ -134,9 +123,9 @@ void TestLibraryFlows::aGoodAddCopiesShowsAndLists()
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(added.size(), 1);
-    QCOMPARE(read(f.images() + u'/' + name), read(sel));
-    QCOMPARE(everything(f.images()).size(), 3); // nothing but the new picture came in
-    QCOMPARE(f.previewBytes(), read(sel));
+    QCOMPARE(TestPictures::readBytes(f.images() + u'/' + name), TestPictures::readBytes(sel));
+    QCOMPARE(TestPictures::entriesOf(f.images()).size(), 3); // nothing but the new picture came in
+    QCOMPARE(f.previewBytes(), TestPictures::readBytes(sel));
     QCOMPARE(f.form->txtLoad->text(), sel);
     QVERIFY(f.form->lstPic->entries().contains(name));
     QCOMPARE(f.form->lstPic->entry(f.form->lstPic->selectedIndex()), name);
@@ -166,9 +155,9 @@ void TestLibraryFlows::aNameInUseIsRefusedWithItsMessage()
         QVERIFY(QDir(f.images()).mkdir(bare));
         sel = f.add(bare);
     }
-    const QByteArray libraryBytes = read(f.images() + "/kept.jpg");
+    const QByteArray libraryBytes = TestPictures::readBytes(f.images() + "/kept.jpg");
     const QByteArray preview = f.previewBytes();
-    const QStringList before = everything(f.images());
+    const QStringList before = TestPictures::entriesOf(f.images());
     f.dialogs.files.enqueue(sel);
     f.form->libraryFlows().AddImage();
 
@@ -178,8 +167,8 @@ void TestLibraryFlows::aNameInUseIsRefusedWithItsMessage()
     QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Information);
     QCOMPARE(f.dialogs.shown[0].buttons, Dialogs::Buttons::Ok);
     QVERIFY(!f.services.module.ImageNameInUse);
-    QCOMPARE(everything(f.images()), before);
-    QCOMPARE(read(f.images() + "/kept.jpg"), libraryBytes);
+    QCOMPARE(TestPictures::entriesOf(f.images()), before);
+    QCOMPARE(TestPictures::readBytes(f.images() + "/kept.jpg"), libraryBytes);
     QCOMPARE(f.previewBytes(), preview);
     QCOMPARE(f.form->txtLoad->text(), QString());
 }
@@ -197,8 +186,8 @@ void TestLibraryFlows::aNameTakenDuringTheCopyIsNeverReplaced()
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].text, inUseText("sea.jpg"));
     QCOMPARE(f.dialogs.shown[0].title, inUseTitle("sea.jpg"));
-    QCOMPARE(read(f.images() + "/sea.jpg"), QByteArray("a picture saved there by someone else"));
-    QCOMPARE(everything(f.images()), (QStringList{"kept.jpg", "sea.jpg"}));
+    QCOMPARE(TestPictures::readBytes(f.images() + "/sea.jpg"), QByteArray("a picture saved there by someone else"));
+    QCOMPARE(TestPictures::entriesOf(f.images()), (QStringList{"kept.jpg", "sea.jpg"}));
     QCOMPARE(f.previewBytes(), preview);
     QVERIFY(!f.services.module.ImageNameInUse);
 }
@@ -239,7 +228,7 @@ void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy()
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Warning);
     QVERIFY2(f.dialogs.shown[0].text.contains(QDir::toNativeSeparators(sel)), qPrintable(f.dialogs.shown[0].text));
-    QCOMPARE(everything(f.images()), QStringList{"kept.jpg"});
+    QCOMPARE(TestPictures::entriesOf(f.images()), QStringList{"kept.jpg"});
     QCOMPARE(f.previewBytes(), preview);
     QCOMPARE(f.form->lstPic->entries(), QStringList{"kept.jpg"});
 }
@@ -262,7 +251,7 @@ void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing()
     if (!mounted)
         QSKIP(qPrintable(why));
     const auto unmount = qScopeGuard([&] { PrivateMounts::unmount(f.images(), &why); });
-    const QStringList before = everything(f.images());
+    const QStringList before = TestPictures::entriesOf(f.images());
     const QByteArray preview = f.previewBytes();
     QVERIFY(!f.form->libraryFlows().addFile(sel));
 
@@ -270,7 +259,7 @@ void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing()
     QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Warning);
     const QString text = f.dialogs.shown[0].text;
     QVERIFY2(text.contains(sel) && text.contains(QDir::toNativeSeparators(f.images())), qPrintable(text));
-    QCOMPARE(everything(f.images()), before);
+    QCOMPARE(TestPictures::entriesOf(f.images()), before);
     QCOMPARE(f.previewBytes(), preview);
     QCOMPARE(f.form->lstPic->entries(), QStringList{"kept.jpg"});
 }
@@ -324,7 +313,7 @@ void TestLibraryFlows::deleteAsksAndActs()
         shownTitles.append(shown.title);
     QCOMPARE(shownTitles, titles);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    QCOMPARE(everything(f.images()), left);
+    QCOMPARE(TestPictures::entriesOf(f.images()), left);
     QCOMPARE(f.form->lstPic->entries(), left);
     QCOMPARE(f.previewBytes(), preview);
     QCOMPARE(f.form->txtLoad->text(), loadText);
@@ -364,7 +353,7 @@ void TestLibraryFlows::deletingThePictureOnShowKeepsThePreview()
     Library f({"kept.jpg", "sea.jpg"});
     f.form->lstPic->select(1);
     QCOMPARE(f.form->txtLoad->text(), QString("sea.jpg"));
-    const QByteArray shown = read(f.images() + "/sea.jpg");
+    const QByteArray shown = TestPictures::readBytes(f.images() + "/sea.jpg");
     QCOMPARE(f.previewBytes(), shown);
     const qint64 pixmap = f.form->Image1->pixmap().cacheKey();
     f.dialogs.answers.enqueue(Dialogs::Answer::Yes);
@@ -403,12 +392,12 @@ void TestLibraryFlows::droppedFilesAreAddedOneByOneByTheSameRules()
     QCOMPARE(f.dialogs.shown[1].icon, Dialogs::Icon::Warning);
     QVERIFY(f.dialogs.shown[1].text.contains(notes));
     QVERIFY(f.dialogs.fileRequests.isEmpty());
-    QCOMPARE(everything(f.images()), (QStringList{"first picture.jpg", "kept.jpg", QStringLiteral("último.gif")}));
-    QCOMPARE(read(f.images() + "/first picture.jpg"), read(first));
+    QCOMPARE(TestPictures::entriesOf(f.images()), (QStringList{"first picture.jpg", "kept.jpg", QStringLiteral("último.gif")}));
+    QCOMPARE(TestPictures::readBytes(f.images() + "/first picture.jpg"), TestPictures::readBytes(first));
     QVERIFY(QFileInfo::exists(first) && QFileInfo::exists(last));
-    QCOMPARE(f.previewBytes(), read(last));
+    QCOMPARE(f.previewBytes(), TestPictures::readBytes(last));
     QCOMPARE(f.form->txtLoad->text(), last);
-    QCOMPARE(f.form->lstPic->entries(), everything(f.images()));
+    QCOMPARE(f.form->lstPic->entries(), TestPictures::entriesOf(f.images()));
 }
 
 void TestLibraryFlows::dragsWithoutLocalFilesAreRefused()
@@ -425,7 +414,7 @@ void TestLibraryFlows::dragsWithoutLocalFilesAreRefused()
     QVERIFY(!drop.isAccepted());
     QTest::qWait(0);
     QVERIFY(f.dialogs.shown.isEmpty());
-    QCOMPARE(everything(f.images()), QStringList{"kept.jpg"});
+    QCOMPARE(TestPictures::entriesOf(f.images()), QStringList{"kept.jpg"});
 }
 
 QTEST_MAIN(TestLibraryFlows)

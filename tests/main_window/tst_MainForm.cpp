@@ -17,12 +17,6 @@
 
 namespace {
 
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 QColor pixelOf(const QLabel* label)
 {
     return label->pixmap().toImage().pixelColor(label->pixmap().width() * 3 / 4, label->pixmap().height() * 3 / 4);
@@ -80,7 +74,7 @@ void TestMainForm::libraryThatCannotBeCreatedIsReportedAndTheWindowStillShows()
 
     // Closing must not replace a good list with the empty one of a library that was never read.
     f.form->close();
-    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("kept.jpg\r\n"));
+    QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("kept.jpg\r\n"));
     QCOMPARE(f.dialogs.shown.size(), 2);
     QVERIFY(f.dialogs.shown[1].text.contains(QDir::toNativeSeparators(f.path("wallppr.txt"))));
 }
@@ -94,10 +88,10 @@ void TestMainForm::existingListStaysUntilCloseThenHoldsTheLibrary()
     QVERIFY(TestPictures::writeBytes(f.path("wallppr.txt"), "old.jpg\r\n"));
     f.form->start();
     QVERIFY(f.dialogs.shown.isEmpty());
-    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("old.jpg\r\n"));
+    QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("old.jpg\r\n"));
     QCOMPARE(f.form->lstPic->entries(), (QStringList{"beach.jpg", "Cloud.gif", "tree.bmp"}));
     f.form->close();
-    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("beach.jpg\r\nCloud.gif\r\ntree.bmp\r\n"));
+    QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("beach.jpg\r\nCloud.gif\r\ntree.bmp\r\n"));
 }
 
 void TestMainForm::everyEndWritesTheListAndEndsTheProgram_data()
@@ -128,7 +122,7 @@ void TestMainForm::everyEndWritesTheListAndEndsTheProgram()
     QCOMPARE(quit.size(), 1);
     QCOMPARE(unloading.size(), 1);
     QVERIFY(!f.form->isVisible());
-    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("added meanwhile.jpg\r\nsea.jpg\r\n"));
+    QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("added meanwhile.jpg\r\nsea.jpg\r\n"));
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 // Real picture files for tests.
 namespace TestPictures {
@@ -20,6 +21,12 @@ QImage make(QColor colour = QColor(200, 100, 50), int width = 64, int height = 4
 
 // Writes `bytes` to `path` as they are (for files that are not pictures, or damaged ones).
 bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// The file's bytes, or "<unreadable>".
+QByteArray readBytes(const QString& path);
+
+// Everything in the folder, hidden files included: what a failed operation may have left behind.
+QStringList entriesOf(const QString& folder);
 
 // True when the two colours differ by at most `tolerance` in each channel (JPEG is lossy).
 bool near(QColor a, QColor b, int tolerance = 8);

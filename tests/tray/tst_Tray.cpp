@@ -62,12 +62,6 @@ void chooseFromMenu(TrayFixture& f, QAction* action)
     XTools::click(menu->mapToGlobal(menu->actionGeometry(action).center()), 1);
 }
 
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 } // namespace
 
 class TestTray : public QObject {
@@ -190,7 +184,7 @@ void TestTray::exitFromTheMenuEndsTheProgramAndLeavesNoIcon()
     QVERIFY(openMenu(f));
     chooseFromMenu(f, f.form->mnuExit);
     QTRY_COMPARE_WITH_TIMEOUT(quit.size(), 1, 5000);
-    QCOMPARE(read(f.path("wallppr.txt")), QByteArray("sea.jpg\r\n"));
+    QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("sea.jpg\r\n"));
     QVERIFY(!f.icon()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
 }
