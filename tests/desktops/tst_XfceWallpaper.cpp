@@ -37,7 +37,7 @@ private:
     static QVariantMap backdrop();
     static void set(const QString& property, const QVariant& value);
     static qint64 xfconfdPid();
-    static QString administratorChannel(const QTemporaryDir& system);
+    static void useAdministratorSettings(const QTemporaryDir& system, const QString& xml);
     static void restartXfconfd(const QString& systemConfigFolders);
 
     std::unique_ptr<QTemporaryDir> m_folder; // a fresh one for each test
@@ -61,12 +61,17 @@ QVariantMap TestXfceWallpaper::backdrop()
                                                       : QVariantMap{};
 }
 
-// Where the administrator's settings for the desktop's channel go under a folder of XDG_CONFIG_DIRS.
-QString TestXfceWallpaper::administratorChannel(const QTemporaryDir& system)
+// Starts xfconfd again with the administrator's settings for the desktop's channel, written under `system` (a folder
+// of XDG_CONFIG_DIRS). In `xml`, %1 stands for this user's name, for the locks.
+void TestXfceWallpaper::useAdministratorSettings(const QTemporaryDir& system, const QString& xml)
 {
     const QString channel = system.filePath(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml"));
-    QDir().mkpath(QFileInfo(channel).absolutePath());
-    return channel;
+    QVERIFY(QDir().mkpath(QFileInfo(channel).absolutePath()));
+    QFile file(channel);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(xml.arg(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name)).toUtf8());
+    file.close();
+    restartXfconfd(system.path());
 }
 
 void TestXfceWallpaper::set(const QString& property, const QVariant& value)
@@ -183,19 +188,14 @@ void TestXfceWallpaper::eachChangeIsAFileXfceHasNotSeen()
 void TestXfceWallpaper::aLockedSettingIsReported()
 {
     QTemporaryDir system;
-    QFile file(administratorChannel(system));
-    QVERIFY(file.open(QIODevice::WriteOnly));
     // The administrator locks the desktop's settings for this user.
-    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<channel name=\"xfce4-desktop\" version=\"1.0\" locked=\"%1\">\n"
-                              " <property name=\"backdrop\" type=\"empty\"><property name=\"screen0\" type=\"empty\">"
-                              "<property name=\"monitorscreen\" type=\"empty\"><property name=\"workspace0\" "
-                              "type=\"empty\"><property name=\"last-image\" type=\"string\" value=\"/admin.png\"/>"
-                              "</property></property></property></property>\n</channel>\n")
-                   .arg(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name))
-                   .toUtf8());
-    file.close();
-    restartXfconfd(system.path());
+    useAdministratorSettings(
+        system, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<channel name=\"xfce4-desktop\" version=\"1.0\" locked=\"%1\">\n"
+                               " <property name=\"backdrop\" type=\"empty\"><property name=\"screen0\" type=\"empty\">"
+                               "<property name=\"monitorscreen\" type=\"empty\"><property name=\"workspace0\" "
+                               "type=\"empty\"><property name=\"last-image\" type=\"string\" value=\"/admin.png\"/>"
+                               "</property></property></property></property>\n</channel>\n"));
 
     XfceWallpaper setter;
     const WallpaperSetter::Result result = setter.apply(m_bitmap);
@@ -211,21 +211,17 @@ void TestXfceWallpaper::aLockedSettingIsReported()
 void TestXfceWallpaper::aMonitorThatRefusesLeavesTheOthersTheirPictures()
 {
     QTemporaryDir system;
-    QFile file(administratorChannel(system));
-    QVERIFY(file.open(QIODevice::WriteOnly));
     // Two monitors; the administrator locks the second one's picture only.
-    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<channel name=\"xfce4-desktop\" version=\"1.0\">\n"
-                              " <property name=\"backdrop\" type=\"empty\"><property name=\"screen0\" type=\"empty\">"
-                              "<property name=\"monitorA\" type=\"empty\"><property name=\"workspace0\" type=\"empty\">"
-                              "<property name=\"last-image\" type=\"string\" value=\"/a.png\"/></property></property>"
-                              "<property name=\"monitorB\" type=\"empty\"><property name=\"workspace0\" type=\"empty\">"
-                              "<property name=\"last-image\" type=\"string\" value=\"/b.png\" locked=\"%1\"/>"
-                              "</property></property></property></property>\n</channel>\n")
-                   .arg(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name))
-                   .toUtf8());
-    file.close();
-    restartXfconfd(system.path());
+    useAdministratorSettings(
+        system,
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<channel name=\"xfce4-desktop\" version=\"1.0\">\n"
+                       " <property name=\"backdrop\" type=\"empty\"><property name=\"screen0\" type=\"empty\">"
+                       "<property name=\"monitorA\" type=\"empty\"><property name=\"workspace0\" type=\"empty\">"
+                       "<property name=\"last-image\" type=\"string\" value=\"/a.png\"/></property></property>"
+                       "<property name=\"monitorB\" type=\"empty\"><property name=\"workspace0\" type=\"empty\">"
+                       "<property name=\"last-image\" type=\"string\" value=\"/b.png\" locked=\"%1\"/>"
+                       "</property></property></property></property>\n</channel>\n"));
 
     XfceWallpaper setter;
     QVERIFY(DesktopTestSupport::writeBitmap(m_bitmap, Qt::green));
