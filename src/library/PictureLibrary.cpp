@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #ifdef Q_OS_UNIX
@@ -27,6 +28,25 @@ void sortNames(QStringList& names)
     std::sort(keyed.begin(), keyed.end()); // names that differ only in case keep a stable order
     for (qsizetype i = 0; i < names.size(); ++i)
         names[i] = std::move(keyed[size_t(i)].second);
+}
+
+bool holds(const QString& folder, const QString& name)
+{
+    return !name.isEmpty() && QFileInfo(folder + u'/' + name).isFile();
+}
+
+QStringList follow(const QStringList& shown, const QStringList& before, const QStringList& now)
+{
+    const QSet<QString> onList(shown.cbegin(), shown.cend());
+    const QSet<QString> known(before.cbegin(), before.cend());
+    QStringList names;
+    names.reserve(now.size());
+    // `now` is in the list's order, so the result is too.
+    for (const QString& name : now) {
+        if (onList.contains(name) || !known.contains(name))
+            names.append(name);
+    }
+    return names;
 }
 
 std::optional<QStringList> listFolder(const QString& folder)

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QSet>
 
 PictureList::PictureList(QWidget* parent) : QListView(parent)
 {
@@ -22,14 +23,17 @@ PictureList::PictureList(QWidget* parent) : QListView(parent)
         if (!m_changedByThisPress && index.isValid())
             emit entryChosen(index.row());
     });
+    connect(&m_watch, &LibraryWatch::folderChanged, this, &PictureList::followFolder);
 }
 
 bool PictureList::setFolder(const QString& folder)
 {
     const QString previous = m_folder;
     m_folder = folder;
-    if (refresh())
+    if (refresh()) {
+        m_watch.watch(folder); // unwatched, the list is still right as of now
         return true;
+    }
     m_folder = previous;
     return false;
 }
@@ -41,11 +45,63 @@ bool PictureList::refresh()
         return false;
     const QString selected = entry(selectedIndex());
     const QScopedValueRollback quiet(m_quiet, true); // re-reading the folder is not a choice of the user
+    m_listed = *names;
     m_model.setStringList(*names);
     const int again = selected.isEmpty() ? -1 : int(names->indexOf(selected));
     if (again >= 0)
         setCurrentIndex(m_model.index(again));
     return true;
+}
+
+bool PictureList::followFolder()
+{
+    std::optional<QStringList> names = PictureLibrary::listFolder(m_folder);
+    if (!names)
+        return false;
+    showNames(PictureLibrary::follow(entries(), m_listed, *names));
+    m_listed = std::move(*names);
+    return true;
+}
+
+void PictureList::takeOff(const QStringList& names)
+{
+    const QSet<QString> gone(names.cbegin(), names.cend());
+    QStringList left = entries();
+    left.removeIf([&](const QString& name) { return gone.contains(name); });
+    m_listed.removeIf([&](const QString& name) { return gone.contains(name); });
+    showNames(left);
+}
+
+void PictureList::showNames(const QStringList& names)
+{
+    if (names == entries())
+        return;
+    // Row by row rather than a new list, so the selection, the current row and the scroll position stay with
+    // their names.
+    const QScopedValueRollback quiet(m_quiet, true);
+    const QSet<QString> keep(names.cbegin(), names.cend());
+    for (int row = count() - 1; row >= 0;) {
+        int first = row;
+        while (first >= 0 && !keep.contains(entry(first)))
+            --first;
+        if (first < row)
+            m_model.removeRows(first + 1, row - first);
+        row = first - 1;
+    }
+    for (int row = 0; row < int(names.size()); ++row) {
+        if (row < count() && entry(row) == names.at(row))
+            continue;
+        m_model.insertRows(row, 1);
+        m_model.setData(m_model.index(row), names.at(row));
+    }
+    if (entries() == names)
+        return;
+    // Only if the names shown were out of the folder's order: show the folder's list as it is.
+    const QString selected = entry(selectedIndex());
+    m_model.setStringList(names);
+    const int again = selected.isEmpty() ? -1 : int(names.indexOf(selected));
+    if (again >= 0)
+        setCurrentIndex(m_model.index(again));
 }
 
 int PictureList::count() const { return m_model.rowCount(); }

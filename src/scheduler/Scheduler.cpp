@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 
+#include <QHash>
+
 #include <random>
 
 namespace {
@@ -48,7 +50,8 @@ std::optional<QTime> Scheduler::changeAt(const TimerSettings& settings) const
     return typed ? typed : m_changeAt;
 }
 
-Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStringList& entries)
+Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStringList& entries,
+                                     const Presence& present)
 {
     Decision decision;
     if (!m_running)
@@ -66,7 +69,7 @@ Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStrin
         m_lastChange = now;
         decision.due = true;
         decision.intervalMode = true;
-        decision.position = pick(settings.random, entries);
+        decision.position = pick(settings.random, entries, present, decision.gone);
         return decision;
     }
 
@@ -82,7 +85,7 @@ Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStrin
     // Once, however many days were missed asleep; then at that time each following day.
     m_nextAt = firstAtOrAfter(now.addSecs(1), *at);
     decision.due = true;
-    decision.position = pick(settings.random, entries);
+    decision.position = pick(settings.random, entries, present, decision.gone);
     return decision;
 }
 
@@ -100,23 +103,77 @@ QDateTime Scheduler::nextDue(const TimerSettings& settings) const
     return firstAtOrAfter(nowToTheSecond(), *at);
 }
 
-std::optional<int> Scheduler::pick(bool random, const QStringList& entries)
+std::optional<int> Scheduler::pick(bool random, const QStringList& entries, const Presence& present, QStringList& gone)
 {
     const int count = int(entries.size());
     if (count == 0)
         return std::nullopt;
-    if (random) {
-        const qint64 msecs = m_clock.now().toMSecsSinceEpoch();
-        std::seed_seq seed{quint32(msecs), quint32(quint64(msecs) >> 32)};
-        m_random.seed(seed);
-        return int(m_random.bounded(count));
+    if (!random)
+        return pickInOrder(entries, present, gone);
+    const qint64 msecs = m_clock.now().toMSecsSinceEpoch();
+    std::seed_seq seed{quint32(msecs), quint32(quint64(msecs) >> 32)};
+    m_random.seed(seed);
+    int position = int(m_random.bounded(count));
+    if (!present || present(entries.at(position)))
+        return position;
+    // Gone: draw again among the others until one is there.
+    gone.append(entries.at(position));
+    QList<int> left;
+    left.reserve(count - 1);
+    for (int n = 0; n < count; ++n)
+        if (n != position)
+            left.append(n);
+    while (!left.isEmpty()) {
+        position = left.takeAt(int(m_random.bounded(int(left.size()))));
+        if (present(entries.at(position)))
+            return position;
+        gone.append(entries.at(position));
     }
-    // Pictures deleted since the last change may leave the index past the end: wrap before taking, not after.
-    if (m_orderIndex < 0 || m_orderIndex > count - 1)
-        m_orderIndex = 0;
-    const int position = m_orderIndex;
-    m_orderName = entries.at(position);
-    // Moved on before the entry is tried, so a picture that fails is not tried again and again.
-    m_orderIndex = position + 1 > count - 1 ? 0 : position + 1;
-    return position;
+    return std::nullopt;
+}
+
+void Scheduler::followEntries(const QStringList& entries)
+{
+    if (entries == m_walked)
+        return;
+    const int before = int(m_walked.size());
+    int next = 0;
+    if (before > 0) {
+        QHash<QString, int> now;
+        now.reserve(entries.size());
+        for (int n = 0; n < int(entries.size()); ++n)
+            now.insert(entries.at(n), n);
+        // The name that was to come next, or the first after it (round the end) that is still there.
+        const int from = m_orderIndex >= 0 && m_orderIndex < before ? m_orderIndex : 0;
+        for (int step = 0; step < before; ++step) {
+            const auto found = now.constFind(m_walked.at((from + step) % before));
+            if (found != now.cend()) {
+                next = *found;
+                break;
+            }
+        }
+    }
+    m_orderIndex = next;
+    m_walked = entries;
+}
+
+std::optional<int> Scheduler::pickInOrder(const QStringList& entries, const Presence& present, QStringList& gone)
+{
+    const int count = int(entries.size());
+    followEntries(entries);
+    for (int tried = 0; tried < count; ++tried) {
+        // Wrapped before taking, not after: whatever changed the list, the index taken is inside it.
+        if (m_orderIndex < 0 || m_orderIndex > count - 1)
+            m_orderIndex = 0;
+        const int position = m_orderIndex;
+        // Moved on before the entry is tried, so a picture that fails is not tried again and again.
+        m_orderIndex = position + 1 > count - 1 ? 0 : position + 1;
+        const QString& name = entries.at(position);
+        if (!present || present(name)) {
+            m_orderName = name;
+            return position;
+        }
+        gone.append(name);
+    }
+    return std::nullopt;
 }

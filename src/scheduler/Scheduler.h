@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -22,14 +23,19 @@ public:
     void stop() { m_running = false; }
     bool isRunning() const { return m_running; }
 
+    // Whether the entry of this name is still in the library; none: every entry is taken to be.
+    using Presence = std::function<bool(const QString& name)>;
+
     struct Decision {
         bool due = false;            // a change fell due and was counted as made
         bool intervalMode = false;   // ... by the interval rather than the time of day
-        std::optional<int> position; // the entry to apply; none when the library is empty
+        std::optional<int> position; // the entry to apply; none when the library is empty or all of it is gone
+        QStringList gone;            // entries found gone from the library and passed by, in the order met
     };
     // Whether a change is due now under these settings and which of `entries` it takes; when one is, the schedule
-    // and the walk move on, whether or not the entry can then be applied.
-    Decision check(const TimerSettings& settings, const QStringList& entries);
+    // and the walk move on, whether or not the entry can then be applied. Entries that `present` says are gone are
+    // passed by for the next one and named in the decision.
+    Decision check(const TimerSettings& settings, const QStringList& entries, const Presence& present = {});
     // When the next change falls due under these settings: invalid while stopped or when no time of day is known.
     QDateTime nextDue(const TimerSettings& settings) const;
 
@@ -41,7 +47,9 @@ public:
 private:
     QDateTime nowToTheSecond() const;
     std::optional<QTime> changeAt(const TimerSettings& settings) const;
-    std::optional<int> pick(bool random, const QStringList& entries);
+    std::optional<int> pick(bool random, const QStringList& entries, const Presence& present, QStringList& gone);
+    std::optional<int> pickInOrder(const QStringList& entries, const Presence& present, QStringList& gone);
+    void followEntries(const QStringList& entries);
 
     const Clock& m_clock;
     bool m_running = false;
@@ -49,6 +57,9 @@ private:
     int m_changeInterval = 0;
     int m_orderIndex = 0;
     QString m_orderName;
+    // The entries as the walk in order last saw them: when the library changes, the walk goes on with the same
+    // next picture, or the first after it that is still there, rather than with whatever moved into its place.
+    QStringList m_walked;
     // The time-of-day mode: the last valid time it was given, and when it next fires.
     std::optional<QTime> m_changeAt;
     QDateTime m_nextAt;

@@ -1,6 +1,7 @@
 #include "scheduler/SchedulerController.h"
 
 #include "library/Picture.h"
+#include "library/PictureLibrary.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
 #include "main_window/Twips.h"
@@ -97,21 +98,30 @@ void SchedulerController::checkNow()
         return;
     }
     m_changing = true;
-    const Scheduler::Decision decision = m_scheduler.check(m_window->settings(), m_form.lstPic->entries());
+    const QString library = m_form.services().folders.libraryFolder();
+    const QStringList entries = m_form.lstPic->entries();
+    const Scheduler::Decision decision = m_scheduler.check(
+        m_window->settings(), entries, [&library](const QString& name) { return PictureLibrary::holds(library, name); });
+    // Pictures deleted by another program since the list last followed the folder: off the list, so that they
+    // are neither tried nor reported again.
+    if (!decision.gone.isEmpty())
+        m_form.lstPic->takeOff(decision.gone);
     if (decision.due && decision.intervalMode && !m_form.chkRnd->isChecked()) {
         // The timer runs, so the box says so again; as a click on it would, that brings up the settings.
         m_form.chkRnd->setChecked(true);
         openSettings();
     }
     if (decision.position)
-        applyEntry(*decision.position);
+        applyEntry(entries.at(*decision.position));
+    if (!decision.gone.isEmpty())
+        reportGone(decision.gone);
     m_changing = false;
     planNextCheck();
 }
 
-void SchedulerController::applyEntry(int position)
+void SchedulerController::applyEntry(const QString& name)
 {
-    const QString path = m_form.services().folders.entryPath(m_form.lstPic->entry(position));
+    const QString path = m_form.services().folders.entryPath(name);
     QString error;
     const std::optional<Picture> picture = Picture::fromFile(path, &error);
     if (!picture) {
@@ -126,6 +136,23 @@ void SchedulerController::applyEntry(int position)
         return;
     m_currentPicture = m_form.txtLoad->text();
     m_form.ChangePicture(m_currentPicture);
+}
+
+void SchedulerController::reportGone(const QStringList& names)
+{
+    const Folders& folders = m_form.services().folders;
+    QStringList paths;
+    for (const QString& name : names)
+        paths << QDir::toNativeSeparators(folders.entryPath(name));
+    const QString text =
+        paths.size() == 1
+            ? tr("The picture %1 is no longer in the library folder, so it was taken off the list.\nThe timer keeps "
+                 "running with the pictures that are left.")
+                  .arg(paths.first())
+            : tr("These pictures are no longer in the library folder, so they were taken off the list:\n%1\nThe timer "
+                 "keeps running with the pictures that are left.")
+                  .arg(paths.join(u'\n'));
+    m_form.services().dialogs.message(&m_form, text, applicationTitle(), Dialogs::Icon::Warning);
 }
 
 void SchedulerController::planNextCheck()

@@ -34,7 +34,8 @@ private:
     void openSettings();
     void startChanges();
     void stopChanges();
-    void applyEntry(int position);
+    void applyEntry(const QString& name);
+    void reportGone(const QStringList& names);
     void planNextCheck();
 
     MainForm& m_form;

@@ -67,6 +67,11 @@ private slots:
     void randomReachesEveryEntryAndNoOther();
     void emptyLibraryChangesNothingAndKeepsTheIndex();
     void deletedPicturesWrapTheIndexBeforeTheChange();
+    void theWalkStaysInsideTheListWhenPicturesGo_data();
+    void theWalkStaysInsideTheListWhenPicturesGo();
+    void picturesFoundGoneArePassedByAndNamed_data();
+    void picturesFoundGoneArePassedByAndNamed();
+    void randomPassesByGonePicturesToo();
     void startIsRefusedForSettingsThatMakeNoTime_data();
     void startIsRefusedForSettingsThatMakeNoTime();
     void timesOfDayAreReadAsPeopleWriteThem_data();
@@ -358,6 +363,189 @@ void TestScheduler::deletedPicturesWrapTheIndexBeforeTheChange()
     // Two pictures were deleted: the index points past the end, and the change still happens, from the start.
     QCOMPARE(walk(scheduler, clock, none, {"a", "b", "c"}, {at(13, 14, 5)}), QList<int>{0});
     QCOMPARE(scheduler.OrderIndex(), 1);
+}
+
+namespace {
+
+QStringList pictures(int count)
+{
+    QStringList names;
+    for (int n = 0; n < count; ++n)
+        names << QString("p%1.jpg").arg(n);
+    return names;
+}
+
+} // namespace
+
+void TestScheduler::theWalkStaysInsideTheListWhenPicturesGo_data()
+{
+    QTest::addColumn<int>("count");        // pictures at the start: p0.jpg, p1.jpg, ...
+    QTest::addColumn<int>("walked");       // changes made before the library changes
+    QTest::addColumn<QStringList>("gone"); // then deleted
+    QTest::addColumn<QStringList>("added"); // and added
+    QTest::addColumn<QStringList>("next");  // the pictures the following changes take; "" for no change
+    // The old index is the number walked, wrapped: it is the next position in the old list.
+    // clang-format off
+    QTest::newRow("1 picture: the only one goes, the index is the new count, 0")
+        << 1 << 1 << QStringList{"p0.jpg"} << QStringList{} << QStringList{"", ""};
+    QTest::newRow("1 picture: it goes and another comes, the index is at 0")
+        << 1 << 1 << QStringList{"p0.jpg"} << QStringList{"q.jpg"} << QStringList{"q.jpg", "q.jpg"};
+    QTest::newRow("2 pictures: the next goes, the index is the new count")
+        << 2 << 1 << QStringList{"p1.jpg"} << QStringList{} << QStringList{"p0.jpg", "p0.jpg"};
+    QTest::newRow("2 pictures: the last one shown goes, the index is the new count")
+        << 2 << 1 << QStringList{"p0.jpg"} << QStringList{} << QStringList{"p1.jpg", "p1.jpg"};
+    QTest::newRow("2 pictures: both go, the index is one past the new count")
+        << 2 << 1 << QStringList{"p0.jpg", "p1.jpg"} << QStringList{} << QStringList{"", ""};
+    QTest::newRow("2 pictures: both go and one comes, the index is one past it")
+        << 2 << 1 << QStringList{"p0.jpg", "p1.jpg"} << QStringList{"q.jpg"} << QStringList{"q.jpg", "q.jpg"};
+    QTest::newRow("2 pictures: the walk wrapped to 0 and the second goes")
+        << 2 << 2 << QStringList{"p1.jpg"} << QStringList{} << QStringList{"p0.jpg", "p0.jpg"};
+    QTest::newRow("2 pictures: one comes before the next, it does not bring the last back")
+        << 2 << 1 << QStringList{} << QStringList{"a.jpg"} << QStringList{"p1.jpg", "a.jpg", "p0.jpg"};
+    QTest::newRow("5 pictures: the next two go, the index is the new count")
+        << 5 << 3 << QStringList{"p3.jpg", "p4.jpg"} << QStringList{} << QStringList{"p0.jpg", "p1.jpg"};
+    QTest::newRow("5 pictures: the last two go, the index is one past the new count")
+        << 5 << 4 << QStringList{"p3.jpg", "p4.jpg"} << QStringList{} << QStringList{"p0.jpg", "p1.jpg"};
+    QTest::newRow("5 pictures: two before the next go, the index is one past, the next still comes")
+        << 5 << 4 << QStringList{"p1.jpg", "p2.jpg"} << QStringList{} << QStringList{"p4.jpg", "p0.jpg", "p3.jpg"};
+    QTest::newRow("5 pictures: the next goes, the index is the new count, the walk wraps")
+        << 5 << 4 << QStringList{"p4.jpg"} << QStringList{} << QStringList{"p0.jpg", "p1.jpg"};
+    QTest::newRow("5 pictures: the walk wrapped to 0 and the first goes")
+        << 5 << 5 << QStringList{"p0.jpg"} << QStringList{} << QStringList{"p1.jpg", "p2.jpg"};
+    QTest::newRow("5 pictures: the walk at 0 and all but the last go")
+        << 5 << 0 << QStringList{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"} << QStringList{}
+        << QStringList{"p4.jpg", "p4.jpg"};
+    QTest::newRow("5 pictures: one before the next goes, the next is not skipped")
+        << 5 << 2 << QStringList{"p0.jpg"} << QStringList{} << QStringList{"p2.jpg", "p3.jpg", "p4.jpg", "p1.jpg"};
+    // clang-format on
+}
+
+void TestScheduler::theWalkStaysInsideTheListWhenPicturesGo()
+{
+    QFETCH(int, count);
+    QFETCH(int, walked);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, next);
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    const TimerSettings none = every("0", "0");
+    QCOMPARE(scheduler.start(none), QString());
+    QStringList entries = pictures(count);
+    for (int n = 0; n < walked; ++n)
+        QCOMPARE(scheduler.check(none, entries).position, n % count);
+    QCOMPARE(scheduler.OrderIndex(), walked % count);
+
+    for (const QString& name : gone)
+        QVERIFY(entries.removeOne(name));
+    entries << added;
+    entries.sort();
+    QStringList taken;
+    for (int n = 0; n < int(next.size()); ++n) {
+        const Scheduler::Decision decision = scheduler.check(none, entries);
+        QVERIFY(decision.due);
+        QVERIFY(decision.gone.isEmpty());
+        if (decision.position) {
+            QVERIFY2(*decision.position >= 0 && *decision.position < entries.size(),
+                     qPrintable(QString::number(*decision.position)));
+            taken << entries.at(*decision.position);
+            QCOMPARE(scheduler.OrderName(), taken.last());
+        } else {
+            taken << QString();
+        }
+        if (!entries.isEmpty())
+            QVERIFY2(scheduler.OrderIndex() >= 0 && scheduler.OrderIndex() < entries.size(),
+                     qPrintable(QString::number(scheduler.OrderIndex())));
+    }
+    QCOMPARE(taken, next);
+}
+
+void TestScheduler::picturesFoundGoneArePassedByAndNamed_data()
+{
+    QTest::addColumn<int>("walked");       // changes made among p0 ... p4 before some are found gone
+    QTest::addColumn<QStringList>("gone"); // deleted, unknown to the list
+    QTest::addColumn<QString>("taken");    // empty: none is left
+    QTest::addColumn<QStringList>("named"); // the gone pictures the change met, in order
+    QTest::addColumn<QString>("thenTaken"); // by the change after, once they are off the list
+    // clang-format off
+    QTest::newRow("the next one is gone: the one after it comes")
+        << 1 << QStringList{"p1.jpg"} << "p2.jpg" << QStringList{"p1.jpg"} << "p3.jpg";
+    QTest::newRow("two in a row are gone")
+        << 1 << QStringList{"p1.jpg", "p2.jpg"} << "p3.jpg" << QStringList{"p1.jpg", "p2.jpg"} << "p4.jpg";
+    QTest::newRow("the last one is gone: the walk wraps")
+        << 4 << QStringList{"p4.jpg"} << "p0.jpg" << QStringList{"p4.jpg"} << "p1.jpg";
+    QTest::newRow("one further on is gone: met only when the walk gets there")
+        << 1 << QStringList{"p3.jpg"} << "p1.jpg" << QStringList{} << "p2.jpg";
+    QTest::newRow("all but the one shown last are gone")
+        << 3 << QStringList{"p0.jpg", "p1.jpg", "p3.jpg", "p4.jpg"} << "p2.jpg"
+        << QStringList{"p3.jpg", "p4.jpg", "p0.jpg", "p1.jpg"} << "p2.jpg";
+    QTest::newRow("all are gone: no change, each named once")
+        << 2 << QStringList{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"} << ""
+        << QStringList{"p2.jpg", "p3.jpg", "p4.jpg", "p0.jpg", "p1.jpg"} << "";
+    // clang-format on
+}
+
+void TestScheduler::picturesFoundGoneArePassedByAndNamed()
+{
+    QFETCH(int, walked);
+    QFETCH(QStringList, gone);
+    QFETCH(QString, taken);
+    QFETCH(QStringList, named);
+    QFETCH(QString, thenTaken);
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    const TimerSettings none = every("0", "0");
+    QCOMPARE(scheduler.start(none), QString());
+    QStringList entries = pictures(5);
+    for (int n = 0; n < walked; ++n)
+        QCOMPARE(scheduler.check(none, entries).position, n);
+    const auto present = [&gone](const QString& name) { return !gone.contains(name); };
+
+    const Scheduler::Decision decision = scheduler.check(none, entries, present);
+    QVERIFY(decision.due);
+    QCOMPARE(decision.position ? entries.at(*decision.position) : QString(), taken);
+    QCOMPARE(decision.gone, named);
+
+    // Taken off the list, as the program does: the walk goes on after the picture it took, naming nothing again.
+    for (const QString& name : decision.gone)
+        entries.removeOne(name);
+    const Scheduler::Decision after = scheduler.check(none, entries, present);
+    QCOMPARE(after.position ? entries.at(*after.position) : QString(), thenTaken);
+    QVERIFY(after.gone.isEmpty());
+}
+
+void TestScheduler::randomPassesByGonePicturesToo()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    const TimerSettings settings = every("0", "1", true);
+    QCOMPARE(scheduler.start(settings), QString());
+    const QStringList entries = pictures(5);
+    const QStringList gone{"p1.jpg", "p3.jpg"};
+    const auto present = [&gone](const QString& name) { return !gone.contains(name); };
+    QSet<QString> drawn, named;
+    for (int n = 0; n < 200; ++n) {
+        clock.advance(1);
+        const Scheduler::Decision decision = scheduler.check(settings, entries, present);
+        QVERIFY(decision.position);
+        drawn << entries.at(*decision.position);
+        for (const QString& name : decision.gone) {
+            QVERIFY2(gone.contains(name), qPrintable(name));
+            QCOMPARE(decision.gone.count(name), 1);
+            named << name;
+        }
+    }
+    QCOMPARE(drawn, (QSet<QString>{"p0.jpg", "p2.jpg", "p4.jpg"}));
+    QCOMPARE(named, (QSet<QString>{"p1.jpg", "p3.jpg"}));
+
+    // Nothing left: no change, and each gone picture is named once.
+    clock.advance(1);
+    const Scheduler::Decision none = scheduler.check(settings, entries, [](const QString&) { return false; });
+    QVERIFY(none.due);
+    QVERIFY(!none.position);
+    QStringList all = none.gone;
+    all.sort();
+    QCOMPARE(all, entries);
 }
 
 void TestScheduler::startIsRefusedForSettingsThatMakeNoTime_data()
