@@ -80,6 +80,7 @@ void PictureList::showNames(const QStringList& names)
     // their names.
     const QScopedValueRollback quiet(m_quiet, true);
     const QSet<QString> keep(names.cbegin(), names.cend());
+    const QString selected = entry(selectedIndex());
     for (int row = count() - 1; row >= 0;) {
         int first = row;
         while (first >= 0 && !keep.contains(entry(first)))
@@ -94,10 +95,13 @@ void PictureList::showNames(const QStringList& names)
         m_model.insertRows(row, 1);
         m_model.setData(m_model.index(row), names.at(row));
     }
-    if (entries() == names)
+    if (entries() == names) {
+        // A single-selection view moves the selection on when its row goes; nobody chose that one.
+        if (!selected.isEmpty() && !keep.contains(selected))
+            clearSelection();
         return;
+    }
     // Only if the names shown were out of the folder's order: show the folder's list as it is.
-    const QString selected = entry(selectedIndex());
     m_model.setStringList(names);
     const int again = selected.isEmpty() ? -1 : int(names.indexOf(selected));
     if (again >= 0)

@@ -136,14 +136,17 @@ void Scheduler::followEntries(const QStringList& entries)
 {
     if (entries == m_walked)
         return;
-    const int before = int(m_walked.size());
+    QHash<QString, int> now;
+    now.reserve(entries.size());
+    for (int n = 0; n < int(entries.size()); ++n)
+        now.insert(entries.at(n), n);
     int next = 0;
-    if (before > 0) {
-        QHash<QString, int> now;
-        now.reserve(entries.size());
-        for (int n = 0; n < int(entries.size()); ++n)
-            now.insert(entries.at(n), n);
-        // The name that was to come next, or the first after it (round the end) that is still there.
+    const int before = int(m_walked.size());
+    if (const auto last = now.constFind(m_orderName); !m_orderName.isEmpty() && last != now.cend()) {
+        // After the picture shown last, which takes in pictures added just after it.
+        next = *last + 1;
+    } else if (before > 0) {
+        // That one is gone: the one that was to come next, or the first after it (round the end) still there.
         const int from = m_orderIndex >= 0 && m_orderIndex < before ? m_orderIndex : 0;
         for (int step = 0; step < before; ++step) {
             const auto found = now.constFind(m_walked.at((from + step) % before));

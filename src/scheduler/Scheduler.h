@@ -57,8 +57,8 @@ private:
     int m_changeInterval = 0;
     int m_orderIndex = 0;
     QString m_orderName;
-    // The entries as the walk in order last saw them: when the library changes, the walk goes on with the same
-    // next picture, or the first after it that is still there, rather than with whatever moved into its place.
+    // The entries as the walk in order last saw them: when the library changes, the walk goes on after the picture
+    // it showed last (or the first after that still there) rather than with whatever moved into its place.
     QStringList m_walked;
     // The time-of-day mode: the last valid time it was given, and when it next fires.
     std::optional<QTime> m_changeAt;

@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 #include "TestPictures.h"
 
+#include "library/LibraryWatch.h"
 #include "library/PictureList.h"
 #include "main_window/ListFile.h"
 
@@ -38,6 +39,8 @@ private slots:
     void entryThatIsNotAPictureKeepsThePreview();
     void deleteKeyTakesTheEntryOffTheListOnly();
     void focusAloneChoosesNothing();
+    void theListFollowsTheFolderAndKeepsTheSelection();
+    void aBurstOfFolderChangesIsOneRefresh();
     void clockLineShowsTimeThenDateOnceASecond();
     void windowMatchesItsLayout();
 };
@@ -226,6 +229,65 @@ void TestMainForm::focusAloneChoosesNothing()
     QCOMPARE(f.form->lstPic->selectedIndex(), -1);
     QCOMPARE(f.form->txtLoad->text(), QString());
     QCOMPARE(f.form->currentPicture().path(), Picture::builtin().path());
+}
+
+void TestMainForm::theListFollowsTheFolderAndKeepsTheSelection()
+{
+    const QColor blue(20, 20, 220);
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    for (const char* name : {"c.bmp", "x.bmp"})
+        QVERIFY(TestPictures::write(f.images() + "/" + name, "BMP"));
+    QVERIFY(TestPictures::write(f.images() + "/e.bmp", "BMP", blue));
+    f.form->start();
+    // The user took x.bmp off the list (its file stays) and chose e.bmp.
+    f.form->lstPic->select(2);
+    QTest::keyClick(f.form->lstPic, Qt::Key_Delete);
+    f.form->lstPic->select(1);
+    QCOMPARE(f.form->txtLoad->text(), QString("e.bmp"));
+    QSignalSpy chosen(f.form->lstPic, &PictureList::entryChosen);
+
+    // Another program adds pictures before and after the chosen one and deletes one.
+    for (const char* name : {"a.bmp", "b.bmp", "d.bmp", "f.bmp"})
+        QVERIFY(TestPictures::write(f.images() + "/" + name, "BMP"));
+    QVERIFY(QFile::remove(f.images() + "/c.bmp"));
+    QTRY_COMPARE(f.form->lstPic->entries(), (QStringList{"a.bmp", "b.bmp", "d.bmp", "e.bmp", "f.bmp"}));
+    // The selection stays on its name, in its new row; the preview and the name box are untouched.
+    QCOMPARE(f.form->lstPic->selectedIndex(), 3);
+    QCOMPARE(f.form->txtLoad->text(), QString("e.bmp"));
+    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), blue));
+    QVERIFY(chosen.isEmpty());
+
+    // The chosen picture deleted: nothing is selected, and the preview keeps showing it.
+    QVERIFY(QFile::remove(f.images() + "/e.bmp"));
+    QTRY_COMPARE(f.form->lstPic->entries(), (QStringList{"a.bmp", "b.bmp", "d.bmp", "f.bmp"}));
+    QCOMPARE(f.form->lstPic->selectedIndex(), -1);
+    QCOMPARE(f.form->txtLoad->text(), QString("e.bmp"));
+    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), blue));
+    QVERIFY(chosen.isEmpty());
+    QVERIFY(f.dialogs.shown.isEmpty());
+
+    // The list file written at the end holds the list as it followed the folder.
+    f.form->close();
+    QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("a.bmp\r\nb.bmp\r\nd.bmp\r\nf.bmp\r\n"));
+}
+
+void TestMainForm::aBurstOfFolderChangesIsOneRefresh()
+{
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::write(f.path("source.bmp"), "BMP"));
+    f.form->start();
+    QSignalSpy refreshes(&f.form->lstPic->watch(), &LibraryWatch::folderChanged);
+    // Another program copies a hundred pictures in, its changes reaching the watch one by one.
+    for (int n = 0; n < 100; ++n) {
+        QVERIFY(QFile::copy(f.path("source.bmp"), f.images() + QString("/copy %1.bmp").arg(n, 3, 10, QChar('0'))));
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(f.form->lstPic->count(), 100);
+    QTest::qWait(LibraryWatch::quietMs * 2);
+    QCOMPARE(refreshes.size(), 1);
+    QCOMPARE(f.form->lstPic->entry(99), QString("copy 099.bmp"));
 }
 
 void TestMainForm::clockLineShowsTimeThenDateOnceASecond()

@@ -415,6 +415,8 @@ void TestScheduler::theWalkStaysInsideTheListWhenPicturesGo_data()
     QTest::newRow("5 pictures: the walk at 0 and all but the last go")
         << 5 << 0 << QStringList{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"} << QStringList{}
         << QStringList{"p4.jpg", "p4.jpg"};
+    QTest::newRow("5 pictures: one comes right after the last shown, it comes next")
+        << 5 << 2 << QStringList{} << QStringList{"p1a.jpg"} << QStringList{"p1a.jpg", "p2.jpg"};
     QTest::newRow("5 pictures: one before the next goes, the next is not skipped")
         << 5 << 2 << QStringList{"p0.jpg"} << QStringList{} << QStringList{"p2.jpg", "p3.jpg", "p4.jpg", "p1.jpg"};
     // clang-format on

@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 #include "TestPictures.h"
 
+#include "library/LibraryWatch.h"
 #include "library/PictureList.h"
 #include "scheduler/SchedulerController.h"
 #include "scheduler/frmTimer.h"
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -112,6 +114,9 @@ private slots:
     void eachChangeAppliesTheNextEntryAsTheUserSeesIt();
     void aPictureThatFailsIsReportedAndPassedBy_data();
     void aPictureThatFailsIsReportedAndPassedBy();
+    void aPictureGoneFromTheFolderIsTakenOffAndReportedOnce_data();
+    void aPictureGoneFromTheFolderIsTakenOffAndReportedOnce();
+    void picturesAnotherProgramAddsAndDeletesJoinAndLeaveTheWalk();
     void oneFailureMessageAtATime();
     void anEmptyLibraryChangesNothingQuietly();
     void settingsSpoiltWhileRunningChangeNothingAndSayNothing();
@@ -300,7 +305,6 @@ void TestSchedulerController::aPictureThatFailsIsReportedAndPassedBy_data()
     QTest::addColumn<QString>("description"); // what the message says of the cause
     // clang-format off
     QTest::newRow("not a picture at all") << "junk" << "is not a picture Tapestrel can read";
-    QTest::newRow("deleted since the list was read") << "deleted" << "No such file";
     QTest::newRow("cut short after its header") << "truncated" << "cannot be shown";
     // clang-format on
 }
@@ -313,8 +317,6 @@ void TestSchedulerController::aPictureThatFailsIsReportedAndPassedBy()
     const QString bad = f.services.folders.entryPath("b.bmp");
     if (damage == "junk") {
         QVERIFY(TestPictures::writeBytes(bad, "these bytes are no picture"));
-    } else if (damage == "deleted") {
-        QVERIFY(QFile::remove(bad));
     } else {
         // Its header says what it is and how large, but the pixels never come.
         QVERIFY(TestPictures::make(green).save(bad, "PNG"));
@@ -338,6 +340,96 @@ void TestSchedulerController::aPictureThatFailsIsReportedAndPassedBy()
     QCOMPARE(f.wallpaperColour(), blue);
     QCOMPARE(f.form->txtLoad->text(), f.entryPath("c.bmp"));
     QCOMPARE(f.dialogs.shown().size(), 1);
+}
+
+void TestSchedulerController::aPictureGoneFromTheFolderIsTakenOffAndReportedOnce_data()
+{
+    QTest::addColumn<int>("walked");        // changes made before another program deletes pictures
+    QTest::addColumn<QStringList>("gone");  // deleted then, right before a change falls due
+    QTest::addColumn<QStringList>("named"); // in the one message, in the order the walk met them
+    QTest::addColumn<QStringList>("next");  // what that change and the ones after it show; "" for no change
+    // clang-format off
+    QTest::newRow("the next picture is gone: the one after it comes at once")
+        << 1 << QStringList{"b.bmp"} << QStringList{"b.bmp"} << QStringList{"c.bmp", "a.bmp", "c.bmp", "a.bmp"};
+    QTest::newRow("the next two are gone: the walk wraps to the first")
+        << 1 << QStringList{"b.bmp", "c.bmp"} << QStringList{"b.bmp", "c.bmp"} << QStringList{"a.bmp", "a.bmp", "a.bmp"};
+    QTest::newRow("the last is gone: the walk wraps")
+        << 2 << QStringList{"c.bmp"} << QStringList{"c.bmp"} << QStringList{"a.bmp", "b.bmp", "a.bmp"};
+    QTest::newRow("all are gone: nothing changes, the timer keeps running")
+        << 1 << QStringList{"a.bmp", "b.bmp", "c.bmp"} << QStringList{"b.bmp", "c.bmp", "a.bmp"}
+        << QStringList{"", "", ""};
+    // clang-format on
+}
+
+void TestSchedulerController::aPictureGoneFromTheFolderIsTakenOffAndReportedOnce()
+{
+    QFETCH(int, walked);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, next);
+    const QMap<QString, QColor> colours{{"a.bmp", red}, {"b.bmp", green}, {"c.bmp", blue}};
+    Fixture f({{"a.bmp", red}, {"b.bmp", green}, {"c.bmp", blue}});
+    f.startEvery("10", "00");
+    for (int n = 0; n < walked; ++n)
+        f.after(600);
+    QCOMPARE(f.desktop.applied.size(), walked);
+
+    // Another program deletes them; the change falls due before the folder watch has had its turn.
+    for (const QString& name : gone)
+        QVERIFY(QFile::remove(f.services.folders.entryPath(name)));
+    QString shown = f.form->txtLoad->text();
+    for (int n = 0; n < int(next.size()); ++n) {
+        f.after(600);
+        if (!next[n].isEmpty()) {
+            shown = f.entryPath(next[n]);
+            QCOMPARE(f.wallpaperColour(), colours[next[n]]);
+        }
+        QCOMPARE(f.form->txtLoad->text(), shown);
+        QCOMPARE(f.dialogs.shown().size(), 1);
+    }
+    QCOMPARE(f.desktop.applied.size(), walked + int(next.size() - next.count(QString())));
+    const ScriptedDialogs::Shown& message = f.dialogs.shown()[0];
+    QCOMPARE(message.title, applicationTitle());
+    QList<std::pair<qsizetype, QString>> found;
+    for (const QString& name : colours.keys()) {
+        if (const qsizetype at = message.text.indexOf(f.entryPath(name)); at >= 0)
+            found.append({at, name});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList mentioned;
+    for (const auto& [at, name] : found)
+        mentioned << name;
+    QVERIFY2(mentioned == named, qPrintable(message.text));
+    QVERIFY2(message.text.contains("taken off the list"), qPrintable(message.text));
+    QVERIFY(f.controller().tmrRnd.isActive());
+
+    QStringList left = colours.keys();
+    for (const QString& name : gone)
+        left.removeOne(name);
+    QCOMPARE(f.form->lstPic->entries(), left);
+    // The folder watch comes later and finds nothing more to take off or to report.
+    QTest::qWait(LibraryWatch::quietMs * 2);
+    QCOMPARE(f.form->lstPic->entries(), left);
+    QCOMPARE(f.dialogs.shown().size(), 1);
+}
+
+void TestSchedulerController::picturesAnotherProgramAddsAndDeletesJoinAndLeaveTheWalk()
+{
+    const QColor yellow(220, 220, 20);
+    Fixture f({{"a.bmp", red}, {"b.bmp", green}, {"c.bmp", blue}});
+    f.startEvery("10", "00");
+    f.after(600);
+    QCOMPARE(f.wallpaperColour(), red);
+
+    QVERIFY(QFile::remove(f.services.folders.entryPath("b.bmp")));
+    QVERIFY(TestPictures::write(f.services.folders.entryPath("bb.bmp"), "BMP", yellow));
+    QTRY_COMPARE(f.form->lstPic->entries(), (QStringList{"a.bmp", "bb.bmp", "c.bmp"}));
+    for (const QColor& colour : {yellow, blue, red, yellow}) {
+        f.after(600);
+        QCOMPARE(f.wallpaperColour(), colour);
+    }
+    // The list followed the folder before the walk got there: nothing to report.
+    QVERIFY(f.dialogs.shown().isEmpty());
 }
 
 void TestSchedulerController::oneFailureMessageAtATime()
