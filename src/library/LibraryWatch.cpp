@@ -18,6 +18,10 @@ bool LibraryWatch::watch(const QString& folder)
         m_watcher.removePaths(m_watcher.directories());
     m_settle.stop();
     m_folder = folder;
+    // The folder above tells when the library folder itself is deleted and made again.
+    const QString above = QFileInfo(folder).absolutePath();
+    if (above != QFileInfo(folder).absoluteFilePath())
+        m_watcher.addPath(above);
     return m_watcher.addPath(folder);
 }
 
@@ -31,8 +35,8 @@ void LibraryWatch::noticeChange()
 
 void LibraryWatch::tellChange()
 {
-    // A folder removed and made again is a new folder to the system: watch it again.
-    if (!m_folder.isEmpty() && m_watcher.directories().isEmpty() && QFileInfo(m_folder).isDir())
+    // A folder deleted and made again is a new folder to the system: watch it again.
+    if (!m_folder.isEmpty() && !m_watcher.directories().contains(m_folder) && QFileInfo(m_folder).isDir())
         m_watcher.addPath(m_folder);
     emit folderChanged();
 }

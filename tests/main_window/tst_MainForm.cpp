@@ -41,6 +41,7 @@ private slots:
     void focusAloneChoosesNothing();
     void theListFollowsTheFolderAndKeepsTheSelection();
     void aBurstOfFolderChangesIsOneRefresh();
+    void aLibraryFolderDeletedAndMadeAgainIsStillFollowed();
     void clockLineShowsTimeThenDateOnceASecond();
     void windowMatchesItsLayout();
 };
@@ -288,6 +289,26 @@ void TestMainForm::aBurstOfFolderChangesIsOneRefresh()
     QTest::qWait(LibraryWatch::quietMs * 2);
     QCOMPARE(refreshes.size(), 1);
     QCOMPARE(f.form->lstPic->entry(99), QString("copy 099.bmp"));
+}
+
+void TestMainForm::aLibraryFolderDeletedAndMadeAgainIsStillFollowed()
+{
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::write(f.images() + "/old.bmp", "BMP"));
+    f.form->start();
+    QSignalSpy changes(&f.form->lstPic->watch(), &LibraryWatch::folderChanged);
+    QVERIFY(QDir(f.images()).removeRecursively());
+    // Told while the folder is away: the list keeps what it had, as for any folder that cannot be read.
+    QTRY_COMPARE(changes.size(), 1);
+    QCOMPARE(f.form->lstPic->entries(), QStringList{"old.bmp"});
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::write(f.images() + "/new.bmp", "BMP"));
+    QTRY_COMPARE(f.form->lstPic->entries(), QStringList{"new.bmp"});
+    // Watched again: later changes come in too.
+    QVERIFY(TestPictures::write(f.images() + "/newer.bmp", "BMP"));
+    QTRY_COMPARE(f.form->lstPic->entries(), (QStringList{"new.bmp", "newer.bmp"}));
+    QVERIFY(f.dialogs.shown.isEmpty());
 }
 
 void TestMainForm::clockLineShowsTimeThenDateOnceASecond()
