@@ -1,10 +1,13 @@
-// Prints how long adding a picture takes, against a plain file copy, and how long the name check takes as the
-// library grows. Medians of repeated runs, in milliseconds.
+// Prints how long adding a picture takes, against a plain file copy, how long the name check takes as the
+// library grows, and how long the list takes to follow the folder after another program changed it, against
+// reading the folder alone. Medians of repeated runs, in milliseconds.
 #include "library/LibraryCopy.h"
 #include "library/LibraryNames.h"
+#include "library/PictureLibrary.h"
+#include "library/PictureList.h"
 #include "main_window/Module1.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -34,7 +37,7 @@ double median(const std::function<void(int)>& run, int times)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv); // the list is a widget
     QTemporaryDir dir;
     const int runs = 15;
 
@@ -75,6 +78,31 @@ int main(int argc, char** argv)
         const double free = median([&](int) { LibraryNames::CheckImageName(module, library, "new one.jpg"); }, runs);
         const double taken = median([&](int) { LibraryNames::CheckImageName(module, library, "Picture 7.jpg"); }, runs);
         std::printf("name check in a library of %5d: free name %.3f ms, taken name %.3f ms\n", count, free, taken);
+
+        // Another program adds a hundred pictures and deletes them again, turn about; the list follows each time.
+        PictureList list;
+        list.setFolder(library);
+        list.select(count / 2);
+        const double read = median([&](int) { PictureLibrary::listFolder(library); }, runs);
+        std::vector<double> took;
+        for (int i = 0; i < runs; ++i) {
+            for (int n = 0; n < 100; ++n) {
+                const QString name = library + QStringLiteral("/Added %1.jpg").arg(n);
+                if (i % 2 == 0)
+                    QFile(name).open(QIODevice::WriteOnly);
+                else
+                    QFile::remove(name);
+            }
+            QElapsedTimer timer;
+            timer.start();
+            list.followFolder();
+            took.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(took.begin(), took.end());
+        const double follow = took[took.size() / 2];
+        std::printf("list follows 100 added or deleted in a library of %5d: %.3f ms, reading the folder alone "
+                    "%.3f ms\n",
+                    count, follow, read);
     }
     return 0;
 }

@@ -81,19 +81,32 @@ void PictureList::showNames(const QStringList& names)
     const QScopedValueRollback quiet(m_quiet, true);
     const QSet<QString> keep(names.cbegin(), names.cend());
     const QString selected = entry(selectedIndex());
-    for (int row = count() - 1; row >= 0;) {
+    // Runs of rows that go, from the bottom up so that the rows above keep their numbers.
+    const QStringList before = entries();
+    for (int row = int(before.size()) - 1; row >= 0;) {
         int first = row;
-        while (first >= 0 && !keep.contains(entry(first)))
+        while (first >= 0 && !keep.contains(before.at(first)))
             --first;
         if (first < row)
             m_model.removeRows(first + 1, row - first);
         row = first - 1;
     }
-    for (int row = 0; row < int(names.size()); ++row) {
-        if (row < count() && entry(row) == names.at(row))
+    // Runs of names that come, between the names that stayed.
+    const QStringList stayed = entries();
+    qsizetype next = 0; // the next name that stayed
+    for (int at = 0; at < int(names.size());) {
+        if (next < stayed.size() && stayed.at(next) == names.at(at)) {
+            ++next;
+            ++at;
             continue;
-        m_model.insertRows(row, 1);
-        m_model.setData(m_model.index(row), names.at(row));
+        }
+        int end = at;
+        while (end < int(names.size()) && !(next < stayed.size() && stayed.at(next) == names.at(end)))
+            ++end;
+        m_model.insertRows(at, end - at);
+        for (int row = at; row < end; ++row)
+            m_model.setData(m_model.index(row), names.at(row));
+        at = end;
     }
     if (entries() == names) {
         // A single-selection view moves the selection on when its row goes; nobody chose that one.

@@ -100,8 +100,9 @@ void SchedulerController::checkNow()
     m_changing = true;
     const QString library = m_form.services().folders.libraryFolder();
     const QStringList entries = m_form.lstPic->entries();
-    const Scheduler::Decision decision = m_scheduler.check(
-        m_window->settings(), entries, [&library](const QString& name) { return PictureLibrary::holds(library, name); });
+    const Scheduler::Decision decision =
+        m_scheduler.check(m_window->settings(), entries,
+                          [&library](const QString& name) { return PictureLibrary::holds(library, name); });
     // Pictures deleted by another program since the list last followed the folder: off the list, so that they
     // are neither tried nor reported again.
     if (!decision.gone.isEmpty())

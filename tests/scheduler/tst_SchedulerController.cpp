@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -375,6 +376,7 @@ void TestSchedulerController::aPictureGoneFromTheFolderIsTakenOffAndReportedOnce
     QCOMPARE(f.desktop.applied.size(), walked);
 
     // Another program deletes them; the change falls due before the folder watch has had its turn.
+    QSignalSpy followed(&f.form->lstPic->watch(), &LibraryWatch::folderChanged);
     for (const QString& name : gone)
         QVERIFY(QFile::remove(f.services.folders.entryPath(name)));
     QString shown = f.form->txtLoad->text();
@@ -408,7 +410,7 @@ void TestSchedulerController::aPictureGoneFromTheFolderIsTakenOffAndReportedOnce
         left.removeOne(name);
     QCOMPARE(f.form->lstPic->entries(), left);
     // The folder watch comes later and finds nothing more to take off or to report.
-    QTest::qWait(LibraryWatch::quietMs * 2);
+    QTRY_VERIFY(!followed.isEmpty());
     QCOMPARE(f.form->lstPic->entries(), left);
     QCOMPARE(f.dialogs.shown().size(), 1);
 }
