@@ -13,9 +13,17 @@ runs=${2:-5}
 cmake --build "$build" --target tapestrel tapestrel_bench_photo >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapestrel-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+bench=
+# Stopped early, isolate.sh still ends everything it started (the program and the silent service included).
+trap '[ -z "$bench" ] || { kill "$bench" 2>/dev/null; wait "$bench" || true; }; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
 "$build/bench/wallpaper/tapestrel_bench_photo" 7680 4320 "$work/photo.jpg"
 export QT_LOGGING_RULES='qt.qpa.*=false'
 # Debian's python3, whose modules the package list installs, whatever python3 comes first on the PATH.
 timeout 900 "$root/tests/support/isolate.sh" --wm --dbus -- \
-    /usr/bin/python3 "$here/measure.py" "$build/src/tapestrel" "$work/photo.jpg" "$runs"
+    /usr/bin/python3 "$here/measure.py" "$build/src/tapestrel" "$work/photo.jpg" "$runs" &
+bench=$!
+status=0
+wait "$bench" || status=$?
+bench=
+exit "$status"
