@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QStringList>
 #include <QWidget>
 #include <QRect>
+
+#include <cmath>
 
 // Window layouts are laid out in twips (1/1440 inch): 15 twips make one device-independent pixel.
 constexpr int twips(int value) { return value / 15; }
@@ -33,4 +36,35 @@ inline QFont fittedFont(QFont font, const QString& text, int width)
     while (font.pointSizeF() > 5.5 && QFontMetrics(font).horizontalAdvance(text) > width)
         font.setPointSizeF(font.pointSizeF() - 0.25);
     return font;
+}
+
+// The same for a box whose text changes: shrinks `font` until every one of `texts` fits in `width` pixels, measured
+// as `device` lays text out (fractions of a pixel count, so the widest text never comes out a pixel too wide).
+inline QFont fittedFont(QFont font, const QStringList& texts, int width, const QPaintDevice* device)
+{
+    const auto widthOf = [device](const QFont& candidate, const QString& text) {
+        return std::ceil(QFontMetricsF(candidate, device).horizontalAdvance(text));
+    };
+    const auto widestOf = [&texts, device](const QFont& candidate) {
+        const QFontMetricsF metrics(candidate, device);
+        QString widest;
+        qreal widestWidth = -1;
+        for (const QString& text : texts) {
+            if (const qreal width = metrics.horizontalAdvance(text); width > widestWidth) {
+                widest = text;
+                widestWidth = width;
+            }
+        }
+        return widest;
+    };
+    // Measuring every text at every size is slow; the widest one is shrunk until it fits, and the others are
+    // measured again at that size, as rounding can make another the widest there.
+    for (QString widest = widestOf(font);;) {
+        while (font.pointSizeF() > 5.5 && widthOf(font, widest) > width)
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+        const QString now = widestOf(font);
+        if (now == widest || widthOf(font, now) <= width || font.pointSizeF() <= 5.5)
+            return font;
+        widest = now;
+    }
 }

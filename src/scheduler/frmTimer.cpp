@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -51,6 +53,19 @@ QLineEdit* textBox(QWidget* parent, const char* name, const QRect& rect, int max
     box->setAccessibleName(accessibleName);
     box->setTextMargins(0, 0, 0, 0);
     return box;
+}
+
+// The pixels a line edit gives its text: inside its frame and text margins, less the 2 a side it keeps clear and
+// the 1 past the end it needs before it starts to scroll the text.
+int textRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->rect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    const QMargins margins = box->textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2 - 1;
 }
 
 } // namespace
@@ -119,6 +134,10 @@ void frmTimer::buildControls()
     lblCurrent = fittedLabel(Frame1, "lblCurrent", twips(360, 1440, 945, 195), QStringLiteral("Current Time:"));
     txtCurrent = textBox(Frame1, "txtCurrent", twips(1920, 1440, 975, 285), 0, QStringLiteral("Current Time:"));
     txtCurrent->setReadOnly(true);
+    // A 12-hour time is long for these boxes: its text may come a pixel nearer the frame on each side.
+    for (QLineEdit* box : {txtDate, txtCurrent})
+        box->setTextMargins(-1, 0, -1, 0);
+    fitTimeBoxes();
 
     optOrder = place<QRadioButton>(Frame1, "optOrder", twips(120, 1920, 1215, 255), QStringLiteral("In order"));
     optOrder->setChecked(true);
@@ -126,6 +145,23 @@ void frmTimer::buildControls()
 
     cmdCancel = place<QPushButton>(Frame1, "cmdCancel", twips(1440, 2160, 1095, 375), QStringLiteral("Cancel"));
     cmdOK = place<QPushButton>(Frame1, "cmdOK", twips(2760, 2160, 1095, 375), QStringLiteral("Ok"));
+}
+
+void frmTimer::fitTimeBoxes()
+{
+    // Sized to the widest time the clock can show, the font stays put as the seconds tick. Measuring every time
+    // takes a moment, so it is done again only where text would measure differently.
+    const QLocale locale = m_clock.locale();
+    const QString fittedFor = QStringLiteral("%1 %2 %3 %4")
+                                  .arg(locale.name(), font().key())
+                                  .arg(txtDate->logicalDpiX())
+                                  .arg(txtDate->devicePixelRatioF());
+    if (fittedFor == m_timeBoxesFittedFor)
+        return;
+    m_timeBoxesFittedFor = fittedFor;
+    const QStringList times = Clock::timeTexts(locale);
+    for (QLineEdit* box : {txtDate, txtCurrent})
+        box->setFont(fittedFont(font(), times, textRoom(box), box));
 }
 
 TimerSettings frmTimer::settings() const
@@ -206,6 +242,8 @@ void frmTimer::showEvent(QShowEvent* event)
         m_shownOnce = true;
         centreOnScreen();
     }
+    // The screen it opens on may measure text differently from the one it was made for.
+    fitTimeBoxes();
     // The clocks tick only while someone can see them, and are current the moment the window shows.
     tickCurrent();
     Timer1.start();

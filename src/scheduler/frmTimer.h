@@ -59,6 +59,7 @@ protected:
 private:
     void buildControls();
     void centreOnScreen();
+    void fitTimeBoxes();
     void tickCurrent();
     void tickDate();
     void stopDateClock();
@@ -70,4 +71,5 @@ private:
     const Clock& m_clock;
     bool m_dateClockRunning = true;
     bool m_shownOnce = false;
+    QString m_timeBoxesFittedFor; // the locale, font and screen the time boxes' font was last fitted for
 };

@@ -1,5 +1,7 @@
 #include "wallpaper/BitmapFile.h"
 
+#include "platform/FileSync.h"
+
 #include <array>
 #include <chrono>
 #include <cerrno>
@@ -171,11 +173,18 @@ bool BitmapFile::commit()
     if (m_file.fail())
         return failWithErrno();
     m_open = false;
+    // The data must be on the disk before the name is: renamed first, a power cut could leave an empty wallpaper.
+    if (const std::error_code flushed = FileSync::flushFile(m_temporary))
+        return fail("it cannot be written out to the disk: " + flushed.message());
     std::error_code renamed;
     std::filesystem::rename(m_temporary, m_target, renamed);
     if (renamed)
         return fail("it cannot replace the old file: " + renamed.message());
     m_temporary.clear();
+    const std::filesystem::path folder =
+        m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
+    if (const std::error_code flushed = FileSync::flushFolder(folder))
+        return fail("the new file is in place, but its folder cannot be written out to the disk: " + flushed.message());
     return true;
 }
 

@@ -40,7 +40,8 @@ public:
     // each row is width × 3 bytes, blue, green, red, plus the padding.
     bool writeBand(std::uint32_t top, std::uint32_t count, const std::uint8_t* band);
 
-    // Renames the finished file over the target. Refused unless every row was written.
+    // Writes the finished file out to the disk and renames it over the target, then makes the rename last too.
+    // Refused unless every row was written; when the disk refuses the data, the target stays as it was.
     bool commit();
     // Drops the unfinished file; the target stays as it was. Also done when the object goes away uncommitted.
     void discard();

@@ -5,6 +5,7 @@
 #include "library/PictureList.h"
 #include "platform/linux/X11RootWallpaper.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
@@ -158,6 +159,28 @@ QString mismatches(const QImage& shown, const QList<Probe>& probes, int toleranc
     return found;
 }
 
+// Runs xrandr once for each list of arguments; the first that fails is named.
+QString xrandr(const QList<QStringList>& steps)
+{
+    for (const QStringList& arguments : steps) {
+        if (!run(QStringLiteral("xrandr"), arguments))
+            return QStringLiteral("xrandr %1 failed").arg(arguments.join(u' '));
+    }
+    return {};
+}
+
+const QList<QStringList> twoMonitors{{"--setmonitor", "left", "640/170x800/210+0+0", "none"},
+                                     {"--setmonitor", "right", "640/170x800/210+640+0", "none"}};
+const QList<QStringList> noMonitors{{"--delmonitor", "left"}, {"--delmonitor", "right"}};
+// A smaller resolution on the server's one output: a mode of its own, and the root shrunk to it.
+const QList<QStringList> smaller{{"--newmode", "tapestrel-1024", "60", "1024", "1030", "1040", "1050", "768", "770",
+                                  "772", "780"},
+                                 {"--addmode", "screen", "tapestrel-1024"},
+                                 {"--output", "screen", "--mode", "tapestrel-1024", "--fb", "1024x768"}};
+const QList<QStringList> fullSize{{"--output", "screen", "--mode", "1280x800", "--fb", "1280x800"},
+                                  {"--delmode", "screen", "tapestrel-1024"},
+                                  {"--rmmode", "tapestrel-1024"}};
+
 const QColor main = QColor(200, 100, 50);
 const QColor quarter = QColor(55, 155, 205); // TestPictures paint the top-left quarter in the opposite colour
 
@@ -180,6 +203,9 @@ private slots:
     void staleNamesNeverTakeTheNewPictureWithThem();
     void refusalsAreClear_data();
     void refusalsAreClear();
+    void theWallpaperFollowsTheMonitors_data();
+    void theWallpaperFollowsTheMonitors();
+    void aPictureAnotherProgramSetSinceStaysWhenMonitorsChange();
 };
 
 void TestX11RootWallpaper::setWallPaperShowsThePictureOnTheRootWindow()
@@ -403,6 +429,86 @@ void TestX11RootWallpaper::refusalsAreClear()
     QCOMPARE(result.onceARun, onceARun);
     QVERIFY2(result.message.contains(mentioned), qPrintable(result.message));
     QCOMPARE(x.pixmapNamed("_XROOTPMAP_ID"), before);
+}
+
+void TestX11RootWallpaper::theWallpaperFollowsTheMonitors_data()
+{
+    QTest::addColumn<QList<QStringList>>("before");
+    QTest::addColumn<QList<QStringList>>("change");
+    QTest::addColumn<QList<QStringList>>("undo");
+    QTest::addColumn<bool>("severalAfter"); // Qt then lists the two monitors besides the output itself
+    QTest::addColumn<QList<Probe>>("probes"); // after the change; each one showed otherwise before it
+    // An 80 × 100 picture, its top-left quarter in the other colour, filling each monitor.
+    QTest::newRow("a second monitor appears")
+        << QList<QStringList>() << twoMonitors << noMonitors << true
+        << QList<Probe>{{{740, 100}, quarter}, {{940, 380}, quarter}, {{1200, 700}, main}};
+    QTest::newRow("a monitor goes away")
+        << twoMonitors << noMonitors << QList<QStringList>() << false
+        << QList<Probe>{{{740, 100}, main}, {{300, 500}, main}, {{940, 380}, main}};
+    QTest::newRow("the resolution changes")
+        << QList<QStringList>() << smaller << fullSize << false
+        << QList<Probe>{{{540, 100}, main}, {{480, 360}, quarter}, {{100, 390}, main}};
+}
+
+void TestX11RootWallpaper::theWallpaperFollowsTheMonitors()
+{
+    QFETCH(QList<QStringList>, before);
+    QFETCH(QList<QStringList>, change);
+    QFETCH(QList<QStringList>, undo);
+    QFETCH(bool, severalAfter);
+    QFETCH(QList<Probe>, probes);
+    const auto restore = qScopeGuard([&] {
+        xrandr(undo);
+        xrandr(noMonitors);
+    });
+    QString failed = xrandr(before);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QTRY_COMPARE(QGuiApplication::screens().size() > 1, !before.isEmpty());
+
+    QTemporaryDir folder;
+    const QString bitmap = writeBitmap(folder, TestPictures::make(main, 80, 100));
+    X11RootWallpaper setter(qgetenv("DISPLAY"));
+    const WallpaperSetter::Result result = setter.apply(bitmap);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QVERIFY(!mismatches(RootWindow::grab(), probes, 2).isEmpty());
+
+    failed = xrandr(change);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QTRY_COMPARE(QGuiApplication::screens().size() > 1, severalAfter);
+    // Painted again from the bitmap as it was, for the new layout. (Each look takes a while: QTRY would wait
+    // far longer than its timeout says.)
+    QString wrong;
+    for (QDeadlineTimer deadline(10000); !(wrong = mismatches(RootWindow::grab(), probes, 2)).isEmpty() &&
+                                         !deadline.hasExpired();)
+        QTest::qWait(100);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestX11RootWallpaper::aPictureAnotherProgramSetSinceStaysWhenMonitorsChange()
+{
+    const auto restore = qScopeGuard([] { xrandr(noMonitors); });
+    QTemporaryDir folder;
+    X11RootWallpaper setter(qgetenv("DISPLAY"));
+    const WallpaperSetter::Result result = setter.apply(writeBitmap(folder, TestPictures::make(main, 80, 100)));
+    QVERIFY2(result.ok, qPrintable(result.message));
+
+    // Another program sets a black root of its own, as xsetroot and feh do.
+    const XView program;
+    QVERIFY(program.ok());
+    const xcb_pixmap_t its = program.makePixmap();
+    program.name("_XROOTPMAP_ID", its);
+    program.name("ESETROOT_PMAP_ID", its);
+    xcb_change_window_attributes(program.c(), program.root(), XCB_CW_BACK_PIXMAP, &its);
+    xcb_clear_area(program.c(), 0, program.root(), 0, 0, 0, 0);
+    program.sync();
+    const QImage theirs = RootWindow::grab();
+
+    const QString failed = xrandr(twoMonitors);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QTRY_VERIFY(QGuiApplication::screens().size() > 1);
+    QTest::qWait(1000); // well past the moment a repaint would come
+    QCOMPARE(program.pixmapNamed("_XROOTPMAP_ID"), its);
+    QCOMPARE(RootWindow::grab(), theirs);
 }
 
 QTEST_MAIN(TestX11RootWallpaper)

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 namespace {
@@ -36,8 +38,12 @@ struct WatchingDialogs final : Dialogs {
 };
 
 struct Fixture {
+    explicit Fixture(const QLocale& locale = QLocale::system())
+        : clock(QDateTime(QDate(2026, 12, 13), QTime(9, 41, 7)), locale)
+    {
+    }
     WatchingDialogs dialogs;
-    ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 41, 7))};
+    ManualClock clock;
     frmTimer window{dialogs, clock};
 
     bool showActive()
@@ -48,6 +54,38 @@ struct Fixture {
     }
     QLineEdit* box(const QString& name) { return window.findChild<QLineEdit*>(name); }
 };
+
+// What of a box's text does not show; empty when all of it does. A text too wide for its box is scrolled to keep
+// the cursor in view, which cuts off its start ("2:59:59 PM") or its end: where the cursor is drawn at either end
+// of the text, after the box was painted, tells how far.
+QString hiddenPart(QLineEdit* box)
+{
+    box->home(false);
+    box->repaint();
+    const QRect start = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    box->end(false);
+    box->repaint();
+    const QRect end = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int width = qRound(QFontMetricsF(box->font(), box).horizontalAdvance(box->text()));
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    if (end.center().x() - start.center().x() != width)
+        return QStringLiteral("\"%1\" is %2 pixels wide, but its ends are drawn %3 apart in %4 pixels")
+            .arg(box->text())
+            .arg(width)
+            .arg(end.center().x() - start.center().x())
+            .arg(inside.width());
+    if (start.center().x() < inside.left() || end.center().x() > inside.right())
+        return QStringLiteral("\"%1\" runs from x = %2 to %3, outside %4 to %5")
+            .arg(box->text())
+            .arg(start.center().x())
+            .arg(end.center().x())
+            .arg(inside.left())
+            .arg(inside.right());
+    return {};
+}
 
 } // namespace
 
@@ -68,6 +106,8 @@ private slots:
     void anyFocusIntoTheTimeStopsItsClock_data();
     void anyFocusIntoTheTimeStopsItsClock();
     void clocksTickOnlyWhileShown();
+    void timeBoxesShowTheWholeTime_data();
+    void timeBoxesShowTheWholeTime();
 };
 
 void TestFrmTimer::windowMatchesItsLayout_data()
@@ -381,6 +421,42 @@ void TestFrmTimer::clocksTickOnlyWhileShown()
     f.window.hide();
     QVERIFY(!f.window.Timer1.isActive());
     QVERIFY(!f.window.tmrDate.isActive());
+}
+
+void TestFrmTimer::timeBoxesShowTheWholeTime_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("keepsTheWindowsFont");
+    QTest::newRow("a 12-hour clock (en_US): 12:59:59 PM") << QLocale(QStringLiteral("en_US")) << false;
+    QTest::newRow("a 24-hour clock (de_DE): 23:59:59") << QLocale(QStringLiteral("de_DE")) << true;
+    QTest::newRow("a time in all 12 characters (ms_MY): 12:59:59 PTG") << QLocale(QStringLiteral("ms_MY")) << false;
+}
+
+void TestFrmTimer::timeBoxesShowTheWholeTime()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(bool, keepsTheWindowsFont);
+    Fixture f(locale);
+    for (int hour = 0; hour < 24; ++hour) {
+        for (const QTime time : {QTime(hour, 0, 0), QTime(hour, 59, 59)}) {
+            f.clock.set(QDateTime(QDate(2026, 12, 13), time));
+            // Each time the window shows, both boxes show the clock's time.
+            f.window.hide();
+            f.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+            const QString text = Clock::timeText(time, locale);
+            QVERIFY(text.size() <= 12);
+            for (QLineEdit* box : {f.window.txtDate, f.window.txtCurrent}) {
+                QCOMPARE(box->text(), text);
+                const QString hidden = hiddenPart(box);
+                QVERIFY2(hidden.isEmpty(), qPrintable(box->objectName() + QStringLiteral(": ") + hidden));
+                QCOMPARE(box->font().pointSizeF() == f.window.font().pointSizeF(), keepsTheWindowsFont);
+            }
+        }
+    }
+    // The boxes keep the places the layout gives them.
+    QCOMPARE(f.window.txtDate->geometry(), QRect(128, 72, 65, 19));
+    QCOMPARE(f.window.txtCurrent->geometry(), QRect(128, 96, 65, 19));
 }
 
 QTEST_MAIN(TestFrmTimer)

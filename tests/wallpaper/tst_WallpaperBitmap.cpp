@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImageWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +180,8 @@ private slots:
     void implausibleHeadersAreRefusedBeforeDecoding();
     void damagedJpegLeavesThePreviousBitmap();
     void leftoversOfAnInterruptedWriteAreClearedAfterAnHour();
+    void theDataReachesTheDiskBeforeItsName_data();
+    void theDataReachesTheDiskBeforeItsName();
 
 private:
     QTemporaryDir m_dir;
@@ -387,6 +392,96 @@ void TestWallpaperBitmap::leftoversOfAnInterruptedWriteAreClearedAfterAnHour()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(recent)); // perhaps another Tapestrel writing right now
     QVERIFY(QFileInfo::exists(unrelated));
+}
+
+void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("inject"); // strace's fault injection, empty for none
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("newBitmapInPlace");
+    // A flush the disk refuses: as it happens when a USB stick is pulled, or delayed allocation finds no room.
+    QTest::newRow("a JPEG's bitmap is flushed, renamed, then its folder flushed")
+        << QByteArray("JPEG") << QString() << true << QString() << true;
+    QTest::newRow("a PNG's bitmap is flushed, renamed, then its folder flushed")
+        << QByteArray("PNG") << QString() << true << QString() << true;
+    QTest::newRow("a refused flush of the data keeps the old bitmap")
+        << QByteArray("JPEG") << "fsync:error=EIO:when=1" << false
+        << "it cannot be written out to the disk: Input/output error" << false;
+    QTest::newRow("a refused flush of the folder is reported")
+        << QByteArray("PNG") << "fsync:error=EIO:when=2" << false
+        << "its folder cannot be written out to the disk: Input/output error" << true;
+}
+
+void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, inject);
+    QFETCH(bool, written);
+    QFETCH(QString, reason);
+    QFETCH(bool, newBitmapInPlace);
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    QVERIFY2(!strace.isEmpty(), "strace is missing (scripts/install-deps.sh test-base installs it)");
+
+    const QString folder = m_dir.filePath(QStringLiteral("durable %1").arg(QTest::currentDataTag()).left(40));
+    const QString target = folder + QStringLiteral("/Tapestrel.bmp");
+    QString error;
+    const std::optional<Picture> old =
+        Picture::fromBytes(encoded(ramps(QSize(16, 16)), "png"), QStringLiteral("old.png"), &error);
+    QVERIFY2(old && WallpaperBitmap::write(*old, target, &error), qPrintable(error));
+    const QByteArray before = TestPictures::readBytes(target);
+    const QString source = m_dir.filePath(QStringLiteral("durable.") + QString::fromLatin1(format).toLower());
+    QVERIFY(TestPictures::write(source, format.constData(), ramps(QSize(300, 200))));
+
+    const QString log = folder + QStringLiteral(".strace");
+    QStringList arguments{
+        "-f", "-qq", "-y", "-s", "4096", "-o", log, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
+    if (!inject.isEmpty())
+        arguments << "-e"
+                  << "inject=" + inject;
+    QProcess writer;
+    writer.start(strace, arguments << QString::fromUtf8(WRITE_BITMAP) << source << target);
+    QVERIFY(writer.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(writer.readAllStandardOutput()).trimmed();
+    QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == (written ? 0 : 1),
+             qPrintable(said + QString::fromLocal8Bit(writer.readAllStandardError())));
+    QVERIFY2(said.contains(reason), qPrintable(said));
+    const QList<QByteArray> calls = TestPictures::readBytes(log).split('\n');
+
+    // Each step as strace shows it, with file descriptors named by their paths: its line, or -1.
+    const auto lineOf = [&calls](const QString& pattern) {
+        const QRegularExpression call(pattern);
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            if (call.match(QString::fromUtf8(calls[i])).hasMatch())
+                return i;
+        return qsizetype(-1);
+    };
+    const QString temporary =
+        QRegularExpression::escape(folder + QStringLiteral("/.Tapestrel.bmp.")) + QStringLiteral("[0-9a-f]+\\.tmp");
+    const qsizetype fileFlushed = lineOf(QStringLiteral("\\bf(data)?sync\\(\\d+<%1>\\)").arg(temporary));
+    const qsizetype renamed = lineOf(
+        QStringLiteral("\\brename(at2?)?\\(.*\"%1\",.*\"%2\"").arg(temporary, QRegularExpression::escape(target)));
+    const qsizetype folderFlushed =
+        lineOf(QStringLiteral("\\bf(data)?sync\\(\\d+<%1>\\)").arg(QRegularExpression::escape(folder)));
+    const QByteArray trace = calls.join('\n');
+    QVERIFY2(fileFlushed >= 0, trace.constData());
+    if (newBitmapInPlace) {
+        QVERIFY2(renamed > fileFlushed, trace.constData());
+        QVERIFY2(folderFlushed > renamed, trace.constData());
+    } else {
+        QVERIFY2(renamed < 0 && folderFlushed < 0, trace.constData());
+    }
+
+    if (newBitmapInPlace) {
+        BitmapReader bmp(target);
+        QVERIFY(bmp.isValid());
+        const QString header = headerFault(bmp, QSize(300, 200));
+        QVERIFY2(header.isEmpty(), qPrintable(header));
+    } else {
+        QCOMPARE(TestPictures::readBytes(target), before);
+    }
+    QCOMPARE(leftovers(folder), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestWallpaperBitmap)

@@ -202,7 +202,7 @@ void putImage(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, const
 
 // Makes `picture` the background of one screen's root window; returns what went wrong, or nothing.
 QString paintRoot(xcb_connection_t* c, const xcb_screen_t* screen, const QImage& picture, const QList<QRect>& areas,
-                  const Atoms& atoms)
+                  const Atoms& atoms, xcb_pixmap_t* painted)
 {
     const xcb_setup_t* setup = xcb_get_setup(c);
     const std::optional<PixelFormat> format = pixelFormatOf(setup, screen);
@@ -258,10 +258,37 @@ QString paintRoot(xcb_connection_t* c, const xcb_screen_t* screen, const QImage&
     if (oldRoot != XCB_NONE && oldRoot == oldEsetroot && oldRoot != pixmap &&
         (oldRoot & ~setup->resource_id_mask) != ourClient)
         xcb_kill_client(c, oldRoot);
+    *painted = pixmap;
     return {};
 }
 
+// The pixmap the root of `display` names as its background (_XROOTPMAP_ID); none when it cannot be told.
+xcb_pixmap_t rootPixmap(const QByteArray& display)
+{
+    const Connection connection(xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr));
+    xcb_connection_t* c = connection.get();
+    if (xcb_connection_has_error(c))
+        return XCB_NONE;
+    return pixmapProperty(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, intern(c, "_XROOTPMAP_ID"));
+}
+
+bool qtSharesTheDisplay(const QByteArray& display, const xcb_setup_t* setup)
+{
+    // Qt's monitors describe this display only when Qt runs on it, and they cannot be told apart by X screen.
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           QGuiApplication::platformName() == QLatin1StringView("xcb") && display == qgetenv("DISPLAY") &&
+           xcb_setup_roots_length(setup) == 1;
+}
+
 } // namespace
+
+X11RootWallpaper::X11RootWallpaper(QByteArray display) : m_display(std::move(display))
+{
+    // Long enough for the last event of one change, short enough to feel like part of it.
+    m_layoutSettled.setSingleShot(true);
+    m_layoutSettled.setInterval(300);
+    QObject::connect(&m_layoutSettled, &QTimer::timeout, &m_layoutSettled, [this] { repaintForNewLayout(); });
+}
 
 QString X11RootWallpaper::desktopName() const
 {
@@ -270,33 +297,83 @@ QString X11RootWallpaper::desktopName() const
 
 WallpaperSetter::Result X11RootWallpaper::apply(const QString& bitmapPath)
 {
+    const Painted painted = paint(bitmapPath);
+    if (painted.result.ok && painted.monitorsFromQt) {
+        m_shownBitmap = bitmapPath;
+        m_shownPixmap = painted.pixmap;
+        followScreens();
+    } else {
+        // Whatever the root shows now, it is not a picture we could paint again.
+        m_shownBitmap.clear();
+    }
+    return painted.result;
+}
+
+void X11RootWallpaper::followScreens()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    const auto* application = static_cast<QGuiApplication*>(QCoreApplication::instance());
+    QObject::connect(application, &QGuiApplication::screenAdded, &m_layoutSettled, [this](const QScreen* screen) {
+        followScreen(screen);
+        m_layoutSettled.start();
+    });
+    QObject::connect(application, &QGuiApplication::screenRemoved, &m_layoutSettled,
+                     qOverload<>(&QTimer::start));
+    for (const QScreen* screen : QGuiApplication::screens())
+        followScreen(screen);
+}
+
+void X11RootWallpaper::followScreen(const QScreen* screen)
+{
+    QObject::connect(screen, &QScreen::geometryChanged, &m_layoutSettled, qOverload<>(&QTimer::start));
+}
+
+void X11RootWallpaper::repaintForNewLayout()
+{
+    if (m_shownBitmap.isEmpty())
+        return;
+    // Another program has set the root since: its picture stays, and this one is no longer ours to repaint.
+    if (rootPixmap(m_display) != m_shownPixmap) {
+        m_shownBitmap.clear();
+        return;
+    }
+    // Nobody asked for this change, so nobody is shown a failure; the root keeps the old layout until the next one.
+    const Painted painted = paint(m_shownBitmap);
+    if (painted.result.ok)
+        m_shownPixmap = painted.pixmap;
+    else
+        qWarning("%s", qPrintable(painted.result.message));
+}
+
+X11RootWallpaper::Painted X11RootWallpaper::paint(const QString& bitmapPath) const
+{
     const QString shownPath = QDir::toNativeSeparators(bitmapPath);
     const QString displayName = m_display.isEmpty() ? tr("(default)") : QString::fromLocal8Bit(m_display);
     QImageReader reader(bitmapPath);
     const QImage picture = reader.read();
     if (picture.isNull())
-        return {false, tr("The wallpaper file %1 cannot be read: %2").arg(shownPath, reader.errorString())};
+        return {{false, tr("The wallpaper file %1 cannot be read: %2").arg(shownPath, reader.errorString())}};
 
     int defaultScreen = 0;
     const Connection connection(xcb_connect(m_display.isEmpty() ? nullptr : m_display.constData(), &defaultScreen));
     xcb_connection_t* c = connection.get();
     if (xcb_connection_has_error(c))
-        return {false,
-                tr("Tapestrel wrote the wallpaper to %1, but cannot reach the X display %2 to show it.")
-                    .arg(shownPath, displayName),
-                true};
+        return {{false,
+                 tr("Tapestrel wrote the wallpaper to %1, but cannot reach the X display %2 to show it.")
+                     .arg(shownPath, displayName),
+                 true}};
 
     const Atoms atoms{intern(c, "_XROOTPMAP_ID"), intern(c, "ESETROOT_PMAP_ID")};
     const xcb_setup_t* setup = xcb_get_setup(c);
-    // Qt's monitors describe this display only when Qt runs on it, and they cannot be told apart by X screen.
-    const bool qtSharesTheDisplay = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-                                    QGuiApplication::platformName() == QLatin1StringView("xcb") &&
-                                    m_display == qgetenv("DISPLAY") && xcb_setup_roots_length(setup) == 1;
+    const bool monitorsFromQt = qtSharesTheDisplay(m_display, setup);
     QString failure;
     bool painted = false;
+    xcb_pixmap_t pixmap = XCB_NONE;
     for (auto roots = xcb_setup_roots_iterator(setup); roots.rem; xcb_screen_next(&roots)) {
         const QRect root(0, 0, roots.data->width_in_pixels, roots.data->height_in_pixels);
-        const QString error = paintRoot(c, roots.data, picture, fillAreas(root, qtSharesTheDisplay), atoms);
+        const QString error = paintRoot(c, roots.data, picture, fillAreas(root, monitorsFromQt), atoms, &pixmap);
         painted = painted || error.isEmpty();
         if (failure.isEmpty())
             failure = error;
@@ -309,7 +386,7 @@ WallpaperSetter::Result X11RootWallpaper::apply(const QString& bitmapPath)
             failure = tr("the connection to the X server broke");
     }
     if (!failure.isEmpty())
-        return {false, tr("Tapestrel wrote the wallpaper to %1, but could not show it on the X display %2: %3.")
-                           .arg(shownPath, displayName, failure)};
-    return {};
+        return {{false, tr("Tapestrel wrote the wallpaper to %1, but could not show it on the X display %2: %3.")
+                            .arg(shownPath, displayName, failure)}};
+    return {{}, pixmap, monitorsFromQt};
 }
