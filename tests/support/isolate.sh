@@ -73,6 +73,10 @@ cleanup() {
     fi
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    if [ -n "${TAPESTREL_IN_MOUNTNS:-}" ]; then
+        # A mount the test left (a read-only bind, say) would keep its files from being removed.
+        findmnt -rn -o TARGET | grep -F "$T/" | sort -r | while read -r target; do umount -l "$target"; done
+    fi
     rm -rf "$T"
     exit "$status"
 }
