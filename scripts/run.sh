@@ -5,7 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" build run
-"$root/scripts/build.sh" "$root/build/release" -DTAPESTREL_BUILD_TESTS=OFF -DTAPESTREL_BUILD_BENCH=OFF
+"$root/scripts/build.sh" "$root/build/release" -DTAPESTREL_BUILD_TESTS=OFF -DTAPESTREL_BUILD_BENCH=OFF \
+    -DTAPESTREL_SANITIZE=OFF
+# TAPESTREL_BUILD_ONLY=1: stop once the program is built.
+[ -z "${TAPESTREL_BUILD_ONLY:-}" ] || exit 0
 program=$root/build/release/src/tapestrel
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

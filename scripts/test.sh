@@ -4,12 +4,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" all
 mkdir -p "$root/build"
-"$root/scripts/build.sh" "$root/build/release"
-(cd "$root/build/release" && ctest --output-on-failure -j "$(nproc)")
+# Every test runs here, or fails: none may skip a part it cannot have.
+unset TAPESTREL_TEST_SKIP
+# scripts/run.sh builds the same folder without the tests: say every option this run needs, never inherit them.
+"$root/scripts/build.sh" "$root/build/release" -DTAPESTREL_BUILD_TESTS=ON -DTAPESTREL_BUILD_BENCH=ON \
+    -DTAPESTREL_SANITIZE=OFF
+# A folder without tests is a failure, not a pass.
+(cd "$root/build/release" && ctest --no-tests=error --output-on-failure -j "$(nproc)")
 
 # The same test programs once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-"$root/scripts/build.sh" "$root/build/sanitize" -DTAPESTREL_SANITIZE=ON -DTAPESTREL_BUILD_BENCH=OFF
+"$root/scripts/build.sh" "$root/build/sanitize" -DTAPESTREL_SANITIZE=ON -DTAPESTREL_BUILD_TESTS=ON \
+    -DTAPESTREL_BUILD_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$root/build/sanitize" && ctest --output-on-failure -j "$(nproc)" -L qtest)
+(cd "$root/build/sanitize" && ctest --no-tests=error --output-on-failure -j "$(nproc)" -L qtest)

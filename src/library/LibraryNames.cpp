@@ -48,6 +48,12 @@ bool ignoresCase(const QString& folder, const QStringList& names)
     return false;
 }
 
+bool sameIgnoringCase(const QString& a, const QString& b)
+{
+    // Qt folds the case of every script here, not ASCII alone.
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 void CheckImageName(Module1& module, const QString& libraryFolder, const QString& name)
 {
     module.ImageNameInUse = false;
@@ -61,7 +67,7 @@ void CheckImageName(Module1& module, const QString& libraryFolder, const QString
     if (!names || !ignoresCase(libraryFolder, *names))
         return;
     for (const QString& entry : *names) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+        if (sameIgnoringCase(entry, name)) {
             module.ImageNameInUse = true;
             return;
         }

@@ -18,6 +18,10 @@ bool ImageExists(const QString& path);
 // `names` (the folder's entries); a folder without a name that has letters cannot tell and gets false.
 bool ignoresCase(const QString& folder, const QStringList& names);
 
+// Whether two names differ at most in the case of their letters, of any script ("Äpfel.jpg", "äpfel.JPG"), as the
+// case-blind file systems of other systems compare names.
+bool sameIgnoringCase(const QString& a, const QString& b);
+
 // Sets `module.ImageNameInUse` to whether `name` is taken in `libraryFolder`: an entry of that name exists, or the
 // folder ignores case and an entry differs from it only in case.
 void CheckImageName(Module1& module, const QString& libraryFolder, const QString& name);

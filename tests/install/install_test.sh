@@ -9,7 +9,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share=$prefix/share
 [ -x "$prefix/bin/tapestrel" ] || fail "no program in $prefix/bin"
-desktop-file-validate "$share/applications/org.example.tapestrel.desktop" | grep -v '^.*: hint:' && fail "desktop file" || true
+# Its exit status tells errors; warnings only show in what it prints. Hints are suggestions and pass.
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/packages/test-base.txt)"
+report=$(desktop-file-validate "$share/applications/org.example.tapestrel.desktop" 2>&1) ||
+    fail "desktop file:"$'\n'"$report"
+problems=$(grep -v ': hint: ' <<<"$report" || true)
+[ -z "$problems" ] || fail "desktop file:"$'\n'"$problems"
 appstreamcli validate --no-net "$share/metainfo/org.example.tapestrel.metainfo.xml" >/dev/null || fail "metainfo"
 [ -f "$share/icons/hicolor/scalable/apps/tapestrel.svg" ] || fail "no scalable icon"
 for size in 16 22 24 32 48 64 128 256; do

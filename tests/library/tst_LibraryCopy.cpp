@@ -2,9 +2,11 @@
 
 #include "PrivateMounts.h"
 #include "TestPictures.h"
+#include "TestSkips.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +53,10 @@ void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken_data()
     QTest::newRow("an empty file named .jpg") << "empty" << false;
     QTest::newRow("a BMP cut short inside its header") << "cut BMP" << false;
     QTest::newRow("only the first bytes of a JPEG") << "cut JPEG" << false;
+    // Sound headers and size, so only decoding finds these out.
+    QTest::newRow("a JPEG whose scan data runs into a second frame header") << "JPEG scan: SOF" << false;
+    QTest::newRow("a JPEG whose scan data runs into a broken Huffman table") << "JPEG scan: DHT" << false;
+    QTest::newRow("a JPEG whose scan data runs into a second scan") << "JPEG scan: SOS" << false;
     QTest::newRow("a folder named .jpg") << "folder" << false;
     QTest::newRow("a file that is not there") << "missing" << false;
     QTest::newRow("a named pipe, which would block a read for ever") << "pipe" << false;
@@ -78,6 +84,21 @@ void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken()
     } else if (kind == "cut JPEG") {
         QVERIFY(TestPictures::write(path, "JPEG"));
         QVERIFY(QFile::resize(path, 4));
+    } else if (kind.startsWith("JPEG scan: ")) {
+        QVERIFY(TestPictures::write(path, "JPEG"));
+        QByteArray bytes = TestPictures::readBytes(path);
+        // The entropy-coded data starts after the start-of-scan marker and its header; a marker planted a few
+        // bytes into it cuts the scan short, and what follows is no valid JPEG. (Data merely cut short or garbled
+        // decodes, grey or noisy, like any damaged photo.)
+        const qsizetype scan = bytes.indexOf("\xFF\xDA");
+        QVERIFY(scan > 0 && scan + 4 < bytes.size());
+        const qsizetype data = scan + 2 + (quint8(bytes[scan + 2]) << 8 | quint8(bytes[scan + 3]));
+        QVERIFY(data + 8 < bytes.size() - 2);
+        const QHash<QString, char> markers{{"SOF", char(0xC0)}, {"DHT", char(0xC4)}, {"SOS", char(0xDA)}};
+        bytes[data + 4] = char(0xFF);
+        bytes[data + 5] = markers.value(kind.mid(11));
+        QVERIFY(TestPictures::writeBytes(path, bytes));
+        QVERIFY(Picture::fromFile(path, nullptr)); // the header still reads as a whole picture
     } else if (kind == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("picture.jpg"));
     } else if (kind == "pipe") {
@@ -182,11 +203,11 @@ void TestLibraryCopy::aFailedCopyLeavesNothingBehind()
     if (failure == "full") {
         mounted = PrivateMounts::fullTmpfs(library, 64 * 1024, &why);
         if (!mounted)
-            QSKIP(qPrintable(why));
+            TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
     } else if (failure == "read-only") {
         mounted = PrivateMounts::bindReadOnly(library, &why);
         if (!mounted)
-            QSKIP(qPrintable(why));
+            TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
     } else {
         QVERIFY(QDir(library).removeRecursively());
         QVERIFY(TestPictures::writeBytes(library, "not a folder"));

@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 #include "PrivateMounts.h"
 #include "TestPictures.h"
+#include "TestSkips.h"
 
 #include "library/LibraryFlows.h"
 #include "library/PictureList.h"
@@ -249,7 +250,7 @@ void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing()
     const bool mounted = failure == "full" ? PrivateMounts::fullTmpfs(f.images(), 64 * 1024, &why)
                                            : PrivateMounts::bindReadOnly(f.images(), &why);
     if (!mounted)
-        QSKIP(qPrintable(why));
+        TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
     const auto unmount = qScopeGuard([&] { PrivateMounts::unmount(f.images(), &why); });
     const QStringList before = TestPictures::entriesOf(f.images());
     const QByteArray preview = f.previewBytes();
@@ -301,7 +302,7 @@ void TestLibraryFlows::deleteAsksAndActs()
     QString why;
     const bool readOnly = answer.endsWith("read-only");
     if (readOnly && !PrivateMounts::bindReadOnly(f.images(), &why))
-        QSKIP(qPrintable(why));
+        TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
     const auto unmount = qScopeGuard([&] {
         if (readOnly)
             PrivateMounts::unmount(f.images(), &why);

@@ -2,6 +2,7 @@
 #include "main_window/Module1.h"
 
 #include "TestPictures.h"
+#include "TestSkips.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@ private slots:
     void anythingByTheNameIsInUse_data();
     void anythingByTheNameIsInUse();
     void checkImageNameSetsAndClearsTheFlag();
+    void sameIgnoringCaseFoldsEveryScript_data();
+    void sameIgnoringCaseFoldsEveryScript();
     void caseMattersWhereTheFileSystemSaysSo();
     void caseIsIgnoredOnAFileSystemThatIgnoresIt();
 };
@@ -108,6 +111,33 @@ void TestLibraryNames::checkImageNameSetsAndClearsTheFlag()
     QVERIFY(!module.ImageNameInUse);
 }
 
+void TestLibraryNames::sameIgnoringCaseFoldsEveryScript_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("ASCII letters in other cases") << "Sea Shore.jpg"
+                                                  << "sEA sHORE.JPG" << true;
+    QTest::newRow("an umlaut in the other case") << QStringLiteral("Äpfel.jpg") << QStringLiteral("äpfel.JPG") << true;
+    QTest::newRow("accented capitals") << QStringLiteral("ÉTÉ À PARIS.gif") << QStringLiteral("été à paris.gif")
+                                       << true;
+    QTest::newRow("Greek") << QStringLiteral("ΘΆΛΑΣΣΑ.bmp") << QStringLiteral("θάλασσα.bmp") << true;
+    QTest::newRow("Cyrillic") << QStringLiteral("Море.jpg") << QStringLiteral("МОРЕ.JPG") << true;
+    QTest::newRow("a letter with and without its accent differs") << QStringLiteral("Äpfel.jpg") << "Apfel.jpg"
+                                                                  << false;
+    QTest::newRow("one letter more differs") << QStringLiteral("äpfel.jpg") << QStringLiteral("äpfel.jpeg") << false;
+    QTest::newRow("ß is a letter of its own, not SS") << QStringLiteral("Straße.jpg") << "STRASSE.JPG" << false;
+}
+
+void TestLibraryNames::sameIgnoringCaseFoldsEveryScript()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(LibraryNames::sameIgnoringCase(a, b), same);
+    QCOMPARE(LibraryNames::sameIgnoringCase(b, a), same);
+}
+
 void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo()
 {
     QTemporaryDir dir; // the test's own temporary folder: a Linux file system, where case matters
@@ -124,7 +154,7 @@ void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
     const QString mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/usr/sbin", "/sbin"});
     const QString fusefat = QStandardPaths::findExecutable("fusefat");
     if (mkfs.isEmpty() || fusefat.isEmpty() || !QFile::exists("/dev/fuse"))
-        QSKIP("needs mkfs.fat, fusefat and /dev/fuse to make a FAT folder here");
+        TAPESTREL_SKIP_ONLY_IF_ASKED("fat-folder", "needs mkfs.fat, fusefat and /dev/fuse to make a FAT folder here");
     QTemporaryDir dir;
     const QString image = dir.filePath("fat.img");
     const QString library = dir.filePath("Images");

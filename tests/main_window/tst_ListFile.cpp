@@ -2,6 +2,7 @@
 
 #include "PrivateMounts.h"
 #include "TestPictures.h"
+#include "TestSkips.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ void TestListFile::failedWriteKeepsThePreviousList()
     QVERIFY(TestPictures::writeBytes(path, "one.jpg\r\ntwo.jpg\r\n"));
     QString why;
     if (!PrivateMounts::bindReadOnly(readOnly.path(), &why))
-        QSKIP(qPrintable(why));
+        TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
     error.clear();
     const bool written = ListFile::write(path, {"three.jpg"}, &error);
     PrivateMounts::unmount(readOnly.path(), &why);

@@ -1,6 +1,7 @@
 #include "platform/Folders.h"
 
 #include "PrivateMounts.h"
+#include "TestSkips.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ void TestFolders::readOnlyProgramFolderMovesTheLibrary()
     QTemporaryDir program;
     QString why;
     if (!PrivateMounts::bindReadOnly(program.path(), &why))
-        QSKIP(qPrintable(why));
+        TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
     const Folders folders = Folders::forProgramIn(program.path(), "/data/of/user", "/usr/bin");
     PrivateMounts::unmount(program.path(), &why);
     QCOMPARE(folders.data, QString("/data/of/user"));

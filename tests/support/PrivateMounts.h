@@ -3,7 +3,8 @@
 #include <QString>
 
 // Failures that hold for root too, made inside the private mount namespace that `isolate.sh --mountns` gives a
-// test. Each returns false with the reason when the system does not allow it (the test then skips).
+// test. Each returns false with the reason when the system does not allow it (the test then fails, or skips when
+// TAPESTREL_TEST_SKIP names "mount-namespace": see TestSkips.h).
 namespace PrivateMounts {
 
 // Makes `folder` read-only for everyone, root included.

@@ -10,12 +10,27 @@
 # --dbus   a private session bus; DBUS_SESSION_BUS_ADDRESS points at it
 # --atspi  the accessibility bus on that session bus (implies --dbus), and Qt's bridge switched on
 # --mountns  a private mount namespace, so the test may mount read-only binds and small full tmpfs folders
+#            (for a user other than root, inside a user namespace of its own where it acts as root)
 # The test finds its temporary folder in TAPESTREL_TEST_TMP.
+#
+# TAPESTREL_TEST_SKIP names the parts a test may skip because this machine cannot give them, separated by spaces:
+# "mount-namespace" (private mounts), "fat-folder" (a FAT file system through FUSE), "windows" (mingw-w64 and
+# Wine). Without the name, a test that cannot have its part fails.
 set -u
 for arg in "$@"; do
     [ "$arg" = -- ] && break
     if [ "$arg" = --mountns ] && [ -z "${TAPESTREL_IN_MOUNTNS:-}" ]; then
-        exec env TAPESTREL_IN_MOUNTNS=1 unshare -m --propagation private "$0" "$@"
+        # Only root may make a mount namespace; anyone else makes a user namespace along with it.
+        namespace=(unshare --mount --propagation private)
+        [ "$(id -u)" = 0 ] || namespace=(unshare --map-root-user --mount --propagation private)
+        case " ${TAPESTREL_TEST_SKIP:-} " in
+            *" mount-namespace "*)
+                if ! "${namespace[@]}" true 2>/dev/null; then
+                    echo "isolate.sh: no private mount namespace here; skipping what needs one, as TAPESTREL_TEST_SKIP asks" >&2
+                    break
+                fi ;;
+        esac
+        exec env TAPESTREL_IN_MOUNTNS=1 "${namespace[@]}" "$0" "$@"
     fi
 done
 want_x=0 want_wm=0 want_tray=0 want_dbus=0 want_atspi=0
@@ -58,6 +73,10 @@ cleanup() {
     fi
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    if [ -n "${TAPESTREL_IN_MOUNTNS:-}" ]; then
+        # A mount the test left (a read-only bind, say) would keep its files from being removed.
+        findmnt -rn -o TARGET | grep -F "$T/" | sort -r | while read -r target; do umount -l "$target"; done
+    fi
     rm -rf "$T"
     exit "$status"
 }

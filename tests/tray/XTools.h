@@ -9,7 +9,8 @@
 // The X tools the tray tests drive the real display with: xdotool for the mouse, xwininfo to see what is docked.
 namespace XTools {
 
-inline QString run(const QString& program, const QStringList& arguments)
+// Runs the tool; `ok`, when given, tells whether it ran and ended with status 0.
+inline QString run(const QString& program, const QStringList& arguments, bool* ok = nullptr)
 {
     QProcess process;
     process.start(program, arguments);
@@ -17,8 +18,15 @@ inline QString run(const QString& program, const QStringList& arguments)
         process.kill();
         process.waitForFinished();
         qWarning("%s did not finish", qPrintable(program));
+        if (ok)
+            *ok = false;
         return {};
     }
+    const bool succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!succeeded)
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+    if (ok)
+        *ok = succeeded;
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
@@ -64,14 +72,23 @@ inline int trayerIcons()
     return icons;
 }
 
-// The window manager's word on a window: "Normal", "Iconic" or "Withdrawn".
+// The window manager's word on a window: "Normal", "Iconic" or "Withdrawn" (no WM_STATE at all). An xprop that
+// fails says nothing about the window and gives "unknown", never one of those.
 inline QString wmState(WId window)
 {
-    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
-                                                      QStringLiteral("WM_STATE")});
+    bool ok = false;
+    const QString out = run(QStringLiteral("xprop"),
+                            {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_STATE")}, &ok);
+    if (!ok)
+        return QStringLiteral("unknown (xprop failed)");
     static const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
     const QRegularExpressionMatch match = state.match(out);
-    return match.hasMatch() ? match.captured(1) : QStringLiteral("Withdrawn");
+    if (match.hasMatch())
+        return match.captured(1);
+    // "not found." for this window; "no such atom on any window." when no window has ever had a WM_STATE.
+    if (out.contains(QLatin1String("WM_STATE:  not found.")) || out.contains(QLatin1String("no such atom")))
+        return QStringLiteral("Withdrawn");
+    return QStringLiteral("unknown (xprop said: %1)").arg(out.trimmed());
 }
 
 } // namespace XTools

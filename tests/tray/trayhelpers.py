@@ -68,8 +68,17 @@ def main_windows():
 
 
 def map_state(window):
-    match = re.search(r"Map State: (\w+)", run(["xwininfo", "-id", str(window)]))
-    return match.group(1) if match else "Gone"
+    """IsViewable, IsUnMapped, IsUnviewable, or Gone when the window no longer exists. An xwininfo that fails for
+    any other reason says nothing about the window, and stops the test."""
+    result = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, timeout=10)
+    if result.returncode != 0:
+        if "No such window" in result.stderr:
+            return "Gone"
+        raise RuntimeError(f"xwininfo -id {window} failed: {result.stderr.strip()}")
+    match = re.search(r"Map State: (\w+)", result.stdout)
+    if not match:
+        raise RuntimeError(f"xwininfo -id {window} gave no map state: {result.stdout.strip()}")
+    return match.group(1)
 
 
 def viewable_main_window():

@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 #include "PrivateMounts.h"
 #include "TestPictures.h"
+#include "TestSkips.h"
 
 #include "library/PictureList.h"
 
@@ -141,12 +142,12 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
         QVERIFY(QDir().mkpath(folder));
         // 40 pages: the built-in picture's bitmap takes 30 of them.
         if (how == "full" && !(mounted = PrivateMounts::fullTmpfs(folder, 40 * 4096, &why)))
-            QSKIP(qPrintable(why));
+            TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
         QVERIFY(!mounted || QFile::remove(folder + QStringLiteral("/.filler")));
         f.form->SetWallPaper(QString()); // the built-in picture becomes the wallpaper
         QCOMPARE(f.desktop.applied.size(), 1);
         if (how == "read-only" && !(mounted = PrivateMounts::bindReadOnly(folder, &why)))
-            QSKIP(qPrintable(why));
+            TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
     }
     const QByteArray before = how == "file for folder" ? contents(folder) : contents(bitmap);
     const qsizetype toldBefore = f.desktop.applied.size();

@@ -10,8 +10,12 @@ exe64=$1 exe32=$2
 wine64=/usr/lib/wine/wine64 wine32=/usr/lib/wine/wine wineserver=/usr/lib/wine/wineserver
 for needed in "$exe64" "$exe32" "$wine64" "$wine32" "$wineserver"; do
     if [ ! -e "$needed" ]; then
-        echo "SKIP: $needed is missing (scripts/install-deps.sh test-windows installs what builds and runs it)"
-        exit 77
+        # Missing parts fail the test unless TAPESTREL_TEST_SKIP names "windows"; 77 tells CTest it skipped.
+        case " ${TAPESTREL_TEST_SKIP:-} " in
+            *" windows "*) echo "SKIP: $needed is missing, and TAPESTREL_TEST_SKIP names windows"; exit 77 ;;
+        esac
+        echo "FAIL: $needed is missing (scripts/install-deps.sh test-windows installs what builds and runs it)"
+        exit 1
     fi
 done
 : "${TAPESTREL_TEST_TMP:?run it through tests/support/isolate.sh --x}" "${DISPLAY:?run it through tests/support/isolate.sh --x}"
