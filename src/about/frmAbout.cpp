@@ -1,6 +1,7 @@
 #include "about/frmAbout.h"
 
 #include "about/ContactLinks.h"
+#include "main_window/EnterKey.h"
 #include "main_window/Twips.h"
 
 #include <QCloseEvent>
@@ -128,6 +129,7 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
     cmdOK->setDefault(true);
     cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+    pressFocusedButtonOnEnter(*this);
 
     // Hidden: their pictures become the pointers of the links.
     EmailImage = icon(this, "EmailImage", QStringLiteral(":/assets/mail.png"), twips(2400, 0, 480, 480),

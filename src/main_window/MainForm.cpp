@@ -5,6 +5,7 @@
 #include "about/AboutLinks.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
+#include "main_window/EnterKey.h"
 #include "main_window/Twips.h"
 #include "main_window/ListFile.h"
 #include "platform/Clock.h"
@@ -84,6 +85,7 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     buildControls();
+    pressFocusedButtonOnEnter(*this);
     m_tray = new Tray(*this, services.module);
     m_aboutLinks = new AboutLinks(*this, services.dialogs);
     showPicture(m_current, QString());

@@ -1,5 +1,6 @@
 #include "scheduler/frmTimer.h"
 
+#include "main_window/EnterKey.h"
 #include "main_window/Twips.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -63,6 +64,7 @@ frmTimer::frmTimer(Dialogs& dialogs, const Clock& clock, QWidget* parent)
     // Closing this window is never the end of the program: the main window comes back.
     setAttribute(Qt::WA_QuitOnClose, false);
     buildControls();
+    pressFocusedButtonOnEnter(*this);
 
     Timer1.setInterval(1000);
     tmrDate.setInterval(1000);
