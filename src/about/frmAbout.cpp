@@ -3,6 +3,7 @@
 #include "about/ContactLinks.h"
 #include "main_window/EnterKey.h"
 #include "main_window/Twips.h"
+#include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -174,6 +175,7 @@ void frmAbout::keyPressEvent(QKeyEvent* event)
 void frmAbout::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    keepOutOfTaskBar(*this);
     if (m_centred)
         return;
     m_centred = true;

@@ -78,7 +78,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 } // namespace
 
 MainForm::MainForm(AppServices& services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_services(services), m_current(Picture::builtin()),
       m_wallpaper(services.module, services.folders.bitmapPath(), services.wallpaperSetter)

@@ -4,6 +4,7 @@
 #include "main_window/Twips.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowSystem.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -204,6 +205,7 @@ void frmTimer::cancel()
 void frmTimer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    keepOutOfTaskBar(*this);
     if (!m_shownOnce) {
         m_shownOnce = true;
         centreOnScreen();
