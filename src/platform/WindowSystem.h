@@ -9,5 +9,5 @@ void clearMinimizedHint(QWidget& window);
 
 // Asks the window manager to leave `window` out of the task bar. Qt's tool windows are kept out of it on Windows
 // but only hinted as utility windows on X11, which many task bars still list. Call it from the window's show event,
-// before the window is mapped: the window manager drops the request whenever the window is hidden.
+// every time: the window manager drops the request whenever the window is hidden.
 void keepOutOfTaskBar(QWidget& window);

@@ -54,10 +54,16 @@ bool Tray::eventFilter(QObject* watched, QEvent* event)
             if (minimized)
                 minimizeToTray(*minimized);
         });
-    } else if (event->type() == QEvent::Show && window == m_inTray) {
-        // Brought back some other way (the scheduler opens the settings): the icon no longer leads anywhere.
+    } else if (event->type() == QEvent::Show && !event->spontaneous() && window == m_inTray) {
+        // (The window system's own show events come late, after a minimize too; only the program's count here.)
+        // Brought back some other way (the scheduler opens the settings): the icon no longer leads anywhere. A plain
+        // show keeps the state the window went to the tray in, and minimized it would now be lost: undo that next.
         m_inTray = nullptr;
         removeIcon();
+        QTimer::singleShot(0, this, [shown = QPointer<QWidget>(window)] {
+            if (shown && shown->isMinimized())
+                showInFront(*shown);
+        });
     }
     return QObject::eventFilter(watched, event);
 }
