@@ -376,6 +376,10 @@ void TestTray::minimizedSettingsOrAboutGoToTheTrayAndComeBack()
     QVERIFY(!f.icon()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
     QVERIFY(!f.form->isVisible());
+    // Still out of the task bar, as every time it is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(XTools::run("xprop", {"-id", QString::number(standIn->winId()), "_NET_WM_STATE"})
+                                 .contains("_NET_WM_STATE_SKIP_TASKBAR"),
+                             5000);
 
     QTest::mouseClick(closer, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
