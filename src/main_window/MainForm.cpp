@@ -77,10 +77,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 
 } // namespace
 
+// Exactly these buttons: minimizing is the way to the tray, and the fixed layout has nothing to maximize.
 MainForm::MainForm(AppServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_services(services), m_current(Picture::builtin()),
       m_wallpaper(services.module, services.folders.bitmapPath(), services.wallpaperSetter)
 {

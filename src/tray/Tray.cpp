@@ -55,9 +55,9 @@ bool Tray::eventFilter(QObject* watched, QEvent* event)
                 minimizeToTray(*minimized);
         });
     } else if (event->type() == QEvent::Show && !event->spontaneous() && window == m_inTray) {
-        // (The window system's own show events come late, after a minimize too; only the program's count here.)
-        // Brought back some other way (the scheduler opens the settings): the icon no longer leads anywhere. A plain
-        // show keeps the state the window went to the tray in, and minimized it would now be lost: undo that next.
+        // The program showed the window in the tray some other way (the scheduler opens the settings; the window
+        // system's own show events, which follow a minimize too, do not count): the icon no longer leads anywhere.
+        // A plain show keeps the minimized state the window went to the tray in, and would lose it: undo that next.
         m_inTray = nullptr;
         removeIcon();
         QTimer::singleShot(0, this, [shown = QPointer<QWidget>(window)] {
