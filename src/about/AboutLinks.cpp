@@ -49,6 +49,7 @@ frmAbout* AboutLinks::openAbout(Opening how)
         m_opening = how;
         m_about = new frmAbout(m_dialogs);
         connect(m_about, &frmAbout::unloading, this, &AboutLinks::aboutUnloading);
+        m_form.tray().watchStandIn(*m_about);
     }
     m_about->show();
     m_about->raise();

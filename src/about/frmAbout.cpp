@@ -1,7 +1,9 @@
 #include "about/frmAbout.h"
 
 #include "about/ContactLinks.h"
+#include "main_window/EnterKey.h"
 #include "main_window/Twips.h"
+#include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -128,6 +130,7 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
     cmdOK->setDefault(true);
     cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+    pressFocusedButtonOnEnter(*this);
 
     // Hidden: their pictures become the pointers of the links.
     EmailImage = icon(this, "EmailImage", QStringLiteral(":/assets/mail.png"), twips(2400, 0, 480, 480),
@@ -172,6 +175,7 @@ void frmAbout::keyPressEvent(QKeyEvent* event)
 void frmAbout::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    keepOutOfTaskBar(*this);
     if (m_centred)
         return;
     m_centred = true;

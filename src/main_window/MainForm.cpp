@@ -5,6 +5,7 @@
 #include "about/AboutLinks.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
+#include "main_window/EnterKey.h"
 #include "main_window/Twips.h"
 #include "main_window/ListFile.h"
 #include "platform/Clock.h"
@@ -76,14 +77,16 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 
 } // namespace
 
+// Exactly these buttons: minimizing is the way to the tray, and the fixed layout has nothing to maximize.
 MainForm::MainForm(AppServices& services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_services(services), m_current(Picture::builtin()),
       m_wallpaper(services.module, services.folders.bitmapPath(), services.wallpaperSetter)
 {
     setObjectName(QStringLiteral("MainForm"));
     buildControls();
+    pressFocusedButtonOnEnter(*this);
     m_tray = new Tray(*this, services.module);
     m_aboutLinks = new AboutLinks(*this, services.dialogs);
     showPicture(m_current, QString());

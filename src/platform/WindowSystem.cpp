@@ -7,16 +7,34 @@
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+#endif
+
+#if QT_CONFIG(xcb)
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
+}
+
+} // namespace
 #endif
 
 void clearMinimizedHint(QWidget& window)
 {
 #if QT_CONFIG(xcb)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window.windowHandle() || !window.windowHandle()->handle())
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window.windowHandle() || !window.windowHandle()->handle())
         return;
-    xcb_connection_t* connection = x11->connection();
     const auto id = xcb_window_t(window.winId());
     // WM_HINTS: flags, input, initial_state, ... (ICCCM 4.1.2.4); StateHint says initial_state is set.
     constexpr uint32_t stateHint = 1u << 1;
@@ -36,6 +54,58 @@ void clearMinimizedHint(QWidget& window)
         }
     }
     std::free(reply);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+void keepOutOfTaskBar(QWidget& window)
+{
+#if QT_CONFIG(xcb)
+    // The offscreen platform answers for X11 too, but without a connection.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skipTaskBar = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skipTaskBar == XCB_ATOM_NONE)
+        return;
+    // Before the window is mapped the property is ours to write; Qt adds its own states to what it holds when it
+    // maps the window, so the request stays.
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    std::vector<xcb_atom_t> states;
+    if (reply && reply->format == 32) {
+        const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        states.assign(held, held + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
+    }
+    std::free(reply);
+    if (std::find(states.begin(), states.end(), skipTaskBar) == states.end()) {
+        states.push_back(skipTaskBar);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                            uint32_t(states.size()), states.data());
+    }
+    // A window brought back by showNormal() is mapped before its show event, and the window manager may already
+    // manage it: then only a request to the root window changes its state (EWMH: _NET_WM_STATE, 1 = add).
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = state;
+    request.data.data32[0] = 1;
+    request.data.data32[1] = skipTaskBar;
+    request.data.data32[3] = 1; // from an application
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (geometry) {
+        xcb_send_event(connection, 0, geometry->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        std::free(geometry);
+    }
+    xcb_flush(connection);
 #else
     Q_UNUSED(window);
 #endif

@@ -23,6 +23,7 @@ SchedulerController::SchedulerController(MainForm& form)
       m_scheduler(form.services().clock)
 {
     setObjectName(QStringLiteral("SchedulerController"));
+    form.tray().watchStandIn(*m_window);
     tmrRnd.setObjectName(QStringLiteral("tmrRnd"));
     tmrRnd.setSingleShot(true);
     connect(&tmrRnd, &QTimer::timeout, this, &SchedulerController::checkNow);

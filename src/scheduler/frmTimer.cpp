@@ -1,8 +1,10 @@
 #include "scheduler/frmTimer.h"
 
+#include "main_window/EnterKey.h"
 #include "main_window/Twips.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowSystem.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -78,6 +80,7 @@ frmTimer::frmTimer(Dialogs& dialogs, const Clock& clock, QWidget* parent)
     // Closing this window is never the end of the program: the main window comes back.
     setAttribute(Qt::WA_QuitOnClose, false);
     buildControls();
+    pressFocusedButtonOnEnter(*this);
 
     Timer1.setInterval(1000);
     tmrDate.setInterval(1000);
@@ -238,6 +241,7 @@ void frmTimer::cancel()
 void frmTimer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    keepOutOfTaskBar(*this);
     if (!m_shownOnce) {
         m_shownOnce = true;
         centreOnScreen();

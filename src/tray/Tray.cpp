@@ -39,31 +39,53 @@ void Tray::fill()
     m_module.TrayIcon = m_icon;
 }
 
+void Tray::watchStandIn(QWidget& window)
+{
+    window.installEventFilter(this);
+}
+
 bool Tray::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_form && event->type() == QEvent::WindowStateChange && m_form.isMinimized()) {
+    // Only MainForm and the stand-ins are watched.
+    auto* window = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::WindowStateChange && window->isMinimized()) {
         // Hiding in the middle of the window system's own state change upsets some window managers: do it next.
-        QTimer::singleShot(0, this, &Tray::minimizeToTray);
+        QTimer::singleShot(0, this, [this, minimized = QPointer<QWidget>(window)] {
+            if (minimized)
+                minimizeToTray(*minimized);
+        });
+    } else if (event->type() == QEvent::Show && !event->spontaneous() && window == m_inTray) {
+        // The program showed the window in the tray some other way (the scheduler opens the settings; the window
+        // system's own show events, which follow a minimize too, do not count): the icon no longer leads anywhere.
+        // A plain show keeps the minimized state the window went to the tray in, and would lose it: undo that next.
+        m_inTray = nullptr;
+        removeIcon();
+        QTimer::singleShot(0, this, [shown = QPointer<QWidget>(window)] {
+            if (shown && shown->isMinimized())
+                showInFront(*shown);
+        });
     }
     return QObject::eventFilter(watched, event);
 }
 
-void Tray::minimizeToTray()
+void Tray::minimizeToTray(QWidget& window)
 {
-    if (!m_form.isMinimized() || !m_form.isVisible())
+    if (!window.isMinimized() || !window.isVisible())
         return;
-    // With no notification area, or no icon to show in it, a hidden window could never be found again: it stays
-    // minimized in the task bar like any other window.
-    if (!m_icon || !QSystemTrayIcon::isSystemTrayAvailable())
+    // With no notification area, or no icon to show in it, a hidden window could never be found again. A message
+    // box still waiting for an answer would go with the window and block the icon's clicks, leaving nothing to
+    // click. Either way MainForm stays minimized in the task bar like any other window; a stand-in is not in the
+    // task bar, so it comes straight back.
+    if (!m_icon || !QSystemTrayIcon::isSystemTrayAvailable() || QApplication::activeModalWidget()) {
+        if (&window != &m_form)
+            showInFront(window);
         return;
-    // A message box still waiting for an answer would go with the window and block the icon's clicks, leaving
-    // nothing to click: the window stays in the task bar until the box is answered.
-    if (QApplication::activeModalWidget())
-        return;
+    }
     m_icon->show();
-    m_form.hide();
+    m_inTray = &window;
+    window.hide();
     // The window system may still hold "show minimized" from the minimize; the restore must bring back a window.
-    clearMinimizedHint(m_form);
+    clearMinimizedHint(window);
 }
 
 void Tray::activated(QSystemTrayIcon::ActivationReason reason)
@@ -75,10 +97,17 @@ void Tray::activated(QSystemTrayIcon::ActivationReason reason)
 
 void Tray::restore()
 {
+    QWidget& window = m_inTray ? *m_inTray : static_cast<QWidget&>(m_form);
+    m_inTray = nullptr;
     removeIcon();
-    m_form.showNormal();
-    m_form.raise();
-    m_form.activateWindow();
+    showInFront(window);
+}
+
+void Tray::showInFront(QWidget& window)
+{
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
 }
 
 void Tray::bringToFront()
@@ -93,14 +122,11 @@ void Tray::bringToFront()
             if (window == &m_form || !window->isVisible() || window->windowType() == Qt::Popup ||
                 window->windowType() == Qt::ToolTip)
                 continue;
-            window->raise();
-            window->activateWindow();
+            showInFront(*window);
             return;
         }
     }
-    m_form.showNormal();
-    m_form.raise();
-    m_form.activateWindow();
+    showInFront(m_form);
 }
 
 void Tray::removeIcon()

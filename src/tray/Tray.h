@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 class MainForm;
 struct Module1;
 
 // The program's place in the notification area: minimizing MainForm puts it there, a double click (or a single
-// activation where the host gives no other) or "&Show Tapestrel" brings the window back.
+// activation where the host gives no other) or "&Show Tapestrel" brings the window back. The settings and About
+// windows stand in for MainForm while it is hidden; they have no minimize button, but window managers may minimize
+// them all the same, and out of the task bar a minimized one would be lost: they go to the tray the same way.
 class Tray final : public QObject {
     Q_OBJECT
 public:
@@ -22,7 +25,10 @@ public:
     bool statusNotifierHost() const { return m_statusNotifierHost; }
     bool iconShown() const { return m_icon && m_icon->isVisible(); }
 
-    // The window back in its normal state, and the icon gone.
+    // Minimizing `window`, one of the program's other windows, puts it in the tray as it does MainForm.
+    void watchStandIn(QWidget& window);
+
+    // The window that went to the tray back in its normal state, and the icon gone.
     void restore();
     // Brings the program's front window to the user, out of the tray if it is there.
     void bringToFront();
@@ -31,12 +37,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void minimizeToTray();
+    void minimizeToTray(QWidget& window);
+    static void showInFront(QWidget& window);
     void activated(QSystemTrayIcon::ActivationReason reason);
     void removeIcon();
 
     MainForm& m_form;
     Module1& m_module;
     QSystemTrayIcon* m_icon = nullptr;
+    QPointer<QWidget> m_inTray; // the window the icon stands for while it is shown
     bool m_statusNotifierHost = false;
 };

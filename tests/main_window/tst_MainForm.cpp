@@ -1,9 +1,13 @@
 #include "MainFormFixture.h"
 #include "TestPictures.h"
 
+#include "about/AboutLinks.h"
+#include "about/frmAbout.h"
 #include "library/LibraryWatch.h"
 #include "library/PictureList.h"
 #include "main_window/ListFile.h"
+#include "scheduler/SchedulerController.h"
+#include "scheduler/frmTimer.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -11,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -44,6 +49,8 @@ private slots:
     void aLibraryFolderDeletedAndMadeAgainIsStillFollowed();
     void clockLineShowsTimeThenDateOnceASecond();
     void windowMatchesItsLayout();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 };
 
 void TestMainForm::firstStartCreatesLibraryAndEmptyListQuietly()
@@ -375,6 +382,57 @@ void TestMainForm::windowMatchesItsLayout()
     for (const QAction* action : f.form->mnuPopUp->actions())
         shown << action->text();
     QCOMPARE(shown, menu);
+}
+
+void TestMainForm::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const QList<std::pair<QString, QStringList>> buttons{
+        {"MainForm", {"cmdStop", "cmdOK", "cmdDelete", "cmdCancel", "cmdSet1", "cmdAddImg"}},
+        {"frmTimer", {"cmdCancel", "cmdOK"}},
+        {"frmAbout", {"cmdOK"}},
+    };
+    for (const auto& [window, names] : buttons) {
+        for (const QString& name : names) {
+            QTest::addRow("%s %s, Return", qPrintable(window), qPrintable(name))
+                << window << name << int(Qt::Key_Return) << int(Qt::NoModifier);
+            QTest::addRow("%s %s, the keypad's Enter", qPrintable(window), qPrintable(name))
+                << window << name << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        }
+    }
+}
+
+void TestMainForm::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    MainFormFixture f;
+    f.form->start();
+    QPointer<QWidget> shown = f.form.get();
+    if (window == "frmTimer") {
+        QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
+        shown = &f.form->scheduler().settingsWindow();
+    } else if (window == "frmAbout") {
+        shown = f.form->aboutLinks().openAbout(AboutLinks::Opening::FromAboutIcon);
+    }
+    QVERIFY(shown && shown->isVisible());
+    QPointer<QPushButton> target = shown->findChild<QPushButton*>(button);
+    QVERIFY(target);
+    target->setEnabled(true); // "Stop Timer" waits for a running timer
+    QSignalSpy clicked(target, &QPushButton::clicked);
+    QSignalSpy pressed(target, &QPushButton::pressed);
+
+    // A held key presses once: its repeats are not more clicks.
+    QTest::keyPress(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+    QApplication::sendEvent(target, &repeat);
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(pressed.size(), 1);
 }
 
 QTEST_MAIN(TestMainForm)

@@ -72,6 +72,17 @@ inline int trayerIcons()
     return icons;
 }
 
+// The window the window manager made active (_NET_ACTIVE_WINDOW) and the one with the keyboard, when they agree;
+// 0 when they do not or a tool fails.
+inline WId activeWindow()
+{
+    bool managed = false;
+    bool focused = false;
+    const WId active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULongLong(&managed);
+    const WId focus = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong(&focused);
+    return managed && focused && active == focus ? active : 0;
+}
+
 // The window manager's word on a window: "Normal", "Iconic" or "Withdrawn" (no WM_STATE at all). An xprop that
 // fails says nothing about the window and gives "unknown", never one of those.
 inline QString wmState(WId window)

@@ -14,6 +14,21 @@ def run(args, timeout=10):
     return subprocess.run(args, capture_output=True, text=True, timeout=timeout).stdout
 
 
+def run_checked(args, timeout=10, allow_none=False):
+    """The output of a tool that must work: a failing xprop or xdotool is an error, never an empty answer. With
+    allow_none, status 1 with no output (xdotool search finding nothing) is an empty answer."""
+    result = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+    if result.returncode != 0 and not (allow_none and result.returncode == 1 and not result.stdout.strip()):
+        raise AssertionError(f"{args[0]} failed ({result.returncode}): {result.stderr.strip()}")
+    return result.stdout
+
+
+def wm_state(window):
+    """The window manager's word on a window: "Normal", "Iconic" or "Withdrawn" (no WM_STATE at all)."""
+    match = re.search(r"window state: (\w+)", run_checked(["xprop", "-id", str(window), "WM_STATE"]))
+    return match.group(1) if match else "Withdrawn"
+
+
 def wait_for(condition, timeout=10.0, what="a condition"):
     end = time.monotonic() + timeout
     while time.monotonic() < end:

@@ -79,6 +79,8 @@ private slots:
     void openMessageBoxKeepsTheWindowInTheTaskBar();
     void aSecondStartBringsTheProgramForward();
     void settingsBroughtUpInTheTrayReturnWithoutAStaleIcon();
+    void minimizedSettingsOrAboutGoToTheTrayAndComeBack_data();
+    void minimizedSettingsOrAboutGoToTheTrayAndComeBack();
 };
 
 void TestTray::minimizingPutsTheWindowInTheTray_data()
@@ -313,6 +315,75 @@ void TestTray::settingsBroughtUpInTheTrayReturnWithoutAStaleIcon()
     QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
     QVERIFY(!f.icon()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
+}
+
+void TestTray::minimizedSettingsOrAboutGoToTheTrayAndComeBack_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("the settings window, by a double click on the icon") << "frmTimer" << "double click";
+    QTest::newRow("the About window, by a double click on the icon") << "frmAbout" << "double click";
+    QTest::newRow("the settings window, by a second start") << "frmTimer" << "second start";
+    QTest::newRow("the About window, by \"&Show Tapestrel\"") << "frmAbout" << "menu";
+    QTest::newRow("the About window, opened again from the icon's menu") << "frmAbout" << "About";
+}
+
+void TestTray::minimizedSettingsOrAboutGoToTheTrayAndComeBack()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, back);
+    TrayFixture f;
+    QPointer<QWidget> standIn;
+    QPushButton* closer = nullptr;
+    if (window == "frmTimer") {
+        QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
+        standIn = &f.form->scheduler().settingsWindow();
+        closer = f.form->scheduler().settingsWindow().cmdCancel;
+    } else {
+        QTest::mouseClick(f.form->ImageAbout, Qt::LeftButton);
+        standIn = f.form->aboutLinks().about();
+        closer = f.form->aboutLinks().about()->cmdOK;
+    }
+    QVERIFY(standIn);
+    QVERIFY(QTest::qWaitForWindowExposed(standIn, 15000));
+    QVERIFY(!f.form->isVisible());
+
+    // Minimized by the window manager, which offers it although the window asks for no minimize button.
+    XTools::minimize(standIn->winId());
+    QTRY_VERIFY_WITH_TIMEOUT(!standIn->isVisible(), 5000);
+    QVERIFY(f.icon()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(standIn->winId()), QString("Withdrawn"), 5000);
+    QVERIFY(!f.form->isVisible());
+
+    if (back == "double click") {
+        QTRY_VERIFY_WITH_TIMEOUT(f.icon()->geometry().width() > 0 && f.icon()->geometry().x() > 0, 5000);
+        XTools::click(iconCentre(f.icon()), 1, 2);
+    } else if (back == "second start") {
+        f.form->tray().bringToFront();
+    } else if (back == "menu") {
+        f.form->mnuShow->trigger();
+    } else {
+        f.form->mnuChange->trigger();
+    }
+    // The window that went to the tray comes back as it was; the main window still waits for it.
+    QTRY_VERIFY_WITH_TIMEOUT(standIn->isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(standIn->winId()), QString("Normal"), 5000);
+    // In front as the window manager and the keyboard see it. (Qt's own isActiveWindow() lags now and then after a
+    // window comes back from hidden and minimized, though the keyboard reaches it.)
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::activeWindow(), standIn->winId(), 5000);
+    QCOMPARE(standIn->windowState(), Qt::WindowNoState);
+    QVERIFY(!f.icon()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
+    QVERIFY(!f.form->isVisible());
+    // Still out of the task bar, as every time it is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(XTools::run("xprop", {"-id", QString::number(standIn->winId()), "_NET_WM_STATE"})
+                                 .contains("_NET_WM_STATE_SKIP_TASKBAR"),
+                             5000);
+
+    QTest::mouseClick(closer, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
+    QVERIFY(!f.icon()->isVisible());
 }
 
 QTEST_MAIN(TestTray)

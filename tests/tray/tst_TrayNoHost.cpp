@@ -2,16 +2,27 @@
 #include "MainFormFixture.h"
 #include "XTools.h"
 
+#include "about/AboutLinks.h"
+#include "about/frmAbout.h"
+#include "scheduler/SchedulerController.h"
+#include "scheduler/frmTimer.h"
 #include "tray/Tray.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWindow>
 
 class TestTrayNoHost : public QObject {
     Q_OBJECT
 private slots:
     void minimizingLeavesTheWindowInTheTaskBar_data();
     void minimizingLeavesTheWindowInTheTaskBar();
+    void minimizedSettingsOrAboutComeStraightBack_data();
+    void minimizedSettingsOrAboutComeStraightBack();
 };
 
 void TestTrayNoHost::minimizingLeavesTheWindowInTheTaskBar_data()
@@ -47,6 +58,45 @@ void TestTrayNoHost::minimizingLeavesTheWindowInTheTaskBar()
     QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Normal"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->isMinimized(), 5000);
     QVERIFY(f.form->isVisible());
+}
+
+void TestTrayNoHost::minimizedSettingsOrAboutComeStraightBack_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("the settings window") << "frmTimer";
+    QTest::newRow("the About window") << "frmAbout";
+}
+
+void TestTrayNoHost::minimizedSettingsOrAboutComeStraightBack()
+{
+    QFETCH(QString, window);
+    MainFormFixture f;
+    f.form->start();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
+    QPointer<QWidget> standIn;
+    if (window == "frmTimer") {
+        QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
+        standIn = &f.form->scheduler().settingsWindow();
+    } else {
+        QTest::mouseClick(f.form->ImageAbout, Qt::LeftButton);
+        standIn = f.form->aboutLinks().about();
+    }
+    QVERIFY(standIn);
+    QVERIFY(QTest::qWaitForWindowExposed(standIn, 15000));
+    QVERIFY(!f.form->isVisible());
+
+    // The window manager offers minimize even so. Out of the task bar and with no tray to go to, a minimized window
+    // could never be found again: it comes straight back.
+    QSignalSpy states(standIn->windowHandle(), &QWindow::windowStateChanged);
+    XTools::minimize(standIn->winId());
+    QTRY_VERIFY_WITH_TIMEOUT(states.contains(QVariantList{QVariant::fromValue(Qt::WindowMinimized)}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(standIn->winId()), QString("Normal"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!standIn->isMinimized(), 5000);
+    QTest::qWait(300);
+    QVERIFY(standIn->isVisible());
+    QCOMPARE(XTools::wmState(standIn->winId()), QString("Normal"));
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(!f.services.module.TrayIcon->isVisible());
 }
 
 QTEST_MAIN(TestTrayNoHost)
