@@ -217,6 +217,7 @@ void TestX11RootWallpaper::setWallPaperShowsThePictureOnTheRootWindow()
     f.form->start();
     QVERIFY(f.form->loadEntry(0));
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(f.waitForWallpaper());
     QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.value(0).text));
     f.form.reset(); // nothing but the root window on screen; the wallpaper outlives the window
 

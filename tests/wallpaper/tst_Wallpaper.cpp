@@ -67,6 +67,7 @@ void TestWallpaper::setWallPaperAtStartAppliesTheBuiltinPicture()
     MainFormFixture f;
     f.form->start();
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(f.waitForWallpaper());
     const QString bitmap = f.services.folders.bitmapPath();
     QCOMPARE(f.desktop.applied, QStringList{bitmap});
     QCOMPARE(f.dialogs.shown.size(), 0);
@@ -84,6 +85,7 @@ void TestWallpaper::pictureStillAppliesAfterItsFileWasDeleted()
     QVERIFY(QFile::remove(source));
 
     f.form->ChangePicture(source);
+    QVERIFY(f.waitForWallpaper());
     const QString bitmap = f.services.folders.bitmapPath();
     QCOMPARE(f.desktop.applied, QStringList{bitmap});
     QCOMPARE(f.dialogs.shown.size(), 0);
@@ -104,6 +106,7 @@ void TestWallpaper::bitmapFolderWithSpacesQuotesAndOtherLetters()
     QVERIFY(showLibraryPicture(f, QStringLiteral("Nuit étoilée \"2\".jpg"), QColor(10, 10, 60)));
 
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(f.waitForWallpaper());
     const QString bitmap = f.services.folders.userData + QStringLiteral("/Tapestrel.bmp");
     QCOMPARE(f.desktop.applied, QStringList{bitmap});
     QCOMPARE(f.dialogs.shown.size(), 0);
@@ -144,6 +147,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
             QSKIP(qPrintable(why));
         QVERIFY(!mounted || QFile::remove(folder + QStringLiteral("/.filler")));
         f.form->SetWallPaper(QString()); // the built-in picture becomes the wallpaper
+        QVERIFY(f.waitForWallpaper());
         QCOMPARE(f.desktop.applied.size(), 1);
         if (how == "read-only" && !(mounted = PrivateMounts::bindReadOnly(folder, &why)))
             QSKIP(qPrintable(why));
@@ -154,6 +158,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
 
     // "Set Wall Paper" stops at the failed write: the desktop is not told.
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.desktop.applied.size(), toldBefore);
     QCOMPARE(f.dialogs.shown.size(), 1);
     const ScriptedDialogs::Shown shown = f.dialogs.shown.first();
@@ -164,6 +169,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
 
     // The scheduler's change tells the desktop anyway, which then shows the bitmap that is still there.
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.desktop.applied.size(), toldBefore + 1);
     QCOMPARE(f.desktop.applied.last(), bitmap);
     QCOMPARE(f.dialogs.shown.size(), 2);
@@ -211,6 +217,7 @@ void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe()
             QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
         else
             f.form->ChangePicture(QString());
+        QVERIFY(f.waitForWallpaper());
     }
     QCOMPARE(f.dialogs.shown.size(), messages);
     QCOMPARE(f.desktop.applied.size(), told);
@@ -225,16 +232,20 @@ void TestWallpaper::scheduledFailureThatComesBackIsReportedAgain()
     const QString folder = f.services.folders.userData;
     QVERIFY(TestPictures::writeBytes(folder, "a file, not a folder"));
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     QVERIFY(QFile::remove(folder));
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(TestPictures::writeBytes(folder, "a file again"));
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 2);
     QCOMPARE(f.dialogs.shown[1].text, f.dialogs.shown[0].text);
 }
