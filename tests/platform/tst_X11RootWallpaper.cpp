@@ -246,6 +246,9 @@ void TestX11RootWallpaper::picturesFillTheScreenKeepingTheirShape_data()
     QTest::newRow("a taller picture loses its top and bottom, not its width") << banded({100, 400}) << allGreen;
     QTest::newRow("a small picture of the screen's shape is enlarged") << TestPictures::make(main, 16, 10) << quarters;
     QTest::newRow("a large picture is reduced") << TestPictures::make(main, 2560, 1600) << quarters;
+    // Larger than the screen, they are read shrunk, and still cut evenly.
+    QTest::newRow("a large wider picture is reduced and loses its ends") << banded({3600, 900}) << allGreen;
+    QTest::newRow("a large taller picture is reduced and loses its top and bottom") << banded({900, 3600}) << allGreen;
 }
 
 void TestX11RootWallpaper::picturesFillTheScreenKeepingTheirShape()

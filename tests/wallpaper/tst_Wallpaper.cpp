@@ -7,7 +7,14 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -45,6 +52,40 @@ QString bitmapFault(const QString& bitmap, const QString& source, QSize size)
     return header.isEmpty() ? pixelFault(bmp, expectedPixels(source), 8) : header;
 }
 
+// A desktop that takes its time: every apply waits until the test lets it go. It only stands in for a slow
+// desktop; the bitmap written before it is real.
+struct HeldDesktop final : WallpaperSetter {
+    QSemaphore entered;  // one for every apply that has begun
+    QSemaphore release;  // one for every apply the test lets finish
+    QSemaphore returned; // one for every apply that has finished
+    std::atomic<int> applies = 0;
+    std::atomic<bool> onGuiThread = false;
+    QString desktopName() const override { return QStringLiteral("a slow test desktop"); }
+    Result apply(const QString&) override
+    {
+        onGuiThread = onGuiThread || QThread::currentThread() == QCoreApplication::instance()->thread();
+        ++applies;
+        entered.release();
+        release.acquire();
+        returned.release();
+        return {};
+    }
+};
+
+std::optional<Picture> colourPicture(const QTemporaryDir& folder, const QString& name, QColor colour)
+{
+    const QString path = folder.filePath(name);
+    if (!TestPictures::write(path, "BMP", colour))
+        return std::nullopt;
+    return Picture::fromFile(path, nullptr);
+}
+
+QColor bitmapColour(const QString& bitmap)
+{
+    const QImage image(bitmap);
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
 } // namespace
 
 class TestWallpaper : public QObject {
@@ -60,6 +101,10 @@ private slots:
     void scheduledFailureThatComesBackIsReportedAgain();
     void WindowsDirIsTheBitmapFolderWithOneSeparator_data();
     void WindowsDirIsTheBitmapFolderWithOneSeparator();
+    void aRequestWhileOneRunsReplacesTheOneWaiting();
+    void theEndWaitsForTheRunningApply();
+    void theEndGivesUpOnADesktopThatHangs();
+    void theWindowAnswersWhileTheDesktopTakesItsTime();
 };
 
 void TestWallpaper::setWallPaperAtStartAppliesTheBuiltinPicture()
@@ -267,6 +312,107 @@ void TestWallpaper::WindowsDirIsTheBitmapFolderWithOneSeparator()
     MainFormFixture::RecordingSetter desktop;
     Wallpaper wallpaper(module, bitmap, desktop);
     QCOMPARE(wallpaper.WindowsDir(), folder);
+}
+
+
+void TestWallpaper::aRequestWhileOneRunsReplacesTheOneWaiting()
+{
+    QTemporaryDir folder;
+    const auto red = colourPicture(folder, QStringLiteral("red.bmp"), QColor(220, 0, 0));
+    const auto green = colourPicture(folder, QStringLiteral("green.bmp"), QColor(0, 200, 0));
+    const auto blue = colourPicture(folder, QStringLiteral("blue.bmp"), QColor(0, 0, 220));
+    QVERIFY(red && green && blue);
+    Module1 module;
+    HeldDesktop desktop;
+    const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
+    Wallpaper wallpaper(module, bitmap, desktop);
+    QSignalSpy finished(&wallpaper, &Wallpaper::finished);
+
+    wallpaper.set(*red);
+    QVERIFY(desktop.entered.tryAcquire(1, 10000));
+    // Asked for while red is being applied: green waits, and blue takes its place.
+    wallpaper.change(*green);
+    wallpaper.set(*blue);
+    QVERIFY(wallpaper.busy());
+    desktop.release.release(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!wallpaper.busy(), 10000);
+
+    QCOMPARE(desktop.applies.load(), 2);
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(bitmapColour(bitmap), QColor(0, 0, 220));
+    for (const QList<QVariant>& outcome : std::as_const(finished)) {
+        QVERIFY(outcome[0].value<Wallpaper::Outcome>().written);
+        QVERIFY(outcome[0].value<Wallpaper::Outcome>().told);
+    }
+    QVERIFY(!desktop.onGuiThread);
+}
+
+void TestWallpaper::theEndWaitsForTheRunningApply()
+{
+    QTemporaryDir folder;
+    const auto red = colourPicture(folder, QStringLiteral("red.bmp"), QColor(220, 0, 0));
+    const auto green = colourPicture(folder, QStringLiteral("green.bmp"), QColor(0, 200, 0));
+    QVERIFY(red && green);
+    Module1 module;
+    HeldDesktop desktop;
+    const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
+    std::thread answer;
+    {
+        Wallpaper wallpaper(module, bitmap, desktop);
+        wallpaper.set(*red);
+        QVERIFY(desktop.entered.tryAcquire(1, 10000));
+        wallpaper.set(*green); // waits behind red; at the end, it is not started any more
+        // The desktop answers a moment after the end has begun (the end runs no event loop: a thread answers).
+        answer = std::thread([&desktop] {
+            QThread::msleep(200);
+            desktop.release.release();
+        });
+    } // the end of the Wallpaper: it waits for red's apply
+    answer.join();
+    QCOMPARE(desktop.returned.available(), 1);
+    QCOMPARE(desktop.applies.load(), 1);
+    QCOMPARE(bitmapColour(bitmap), QColor(220, 0, 0));
+}
+
+void TestWallpaper::theEndGivesUpOnADesktopThatHangs()
+{
+    QTemporaryDir folder;
+    const auto red = colourPicture(folder, QStringLiteral("red.bmp"), QColor(220, 0, 0));
+    QVERIFY(red);
+    Module1 module;
+    HeldDesktop desktop; // outlives the thread that is still inside it
+    {
+        Wallpaper wallpaper(module, folder.filePath(QStringLiteral("Tapestrel.bmp")), desktop);
+        wallpaper.set(*red);
+        QVERIFY(desktop.entered.tryAcquire(1, 10000));
+        QVERIFY(!wallpaper.finish(std::chrono::milliseconds(100)));
+        QCOMPARE(desktop.returned.available(), 0);
+    } // gone without waiting again, while the desktop still hangs
+    QCOMPARE(desktop.returned.available(), 0);
+    desktop.release.release();
+    QVERIFY(desktop.returned.tryAcquire(1, 10000));
+}
+
+void TestWallpaper::theWindowAnswersWhileTheDesktopTakesItsTime()
+{
+    HeldDesktop desktop;
+    MainFormFixture f(&desktop);
+    f.form->start();
+    QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(desktop.entered.tryAcquire(1, 10000));
+    // The desktop has not answered, yet the window's own timers still run and its clicks are still taken.
+    bool fired = false;
+    QTimer::singleShot(10, f.form.get(), [&fired] { fired = true; });
+    QTRY_VERIFY(fired);
+    QVERIFY(f.form->wallpaper().busy());
+    QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    desktop.release.release(2);
+    QVERIFY(f.waitForWallpaper());
+    QCOMPARE(desktop.applies.load(), 2);
+    QCOMPARE(f.dialogs.shown.size(), 0);
+    const QString fault = bitmapFault(f.services.folders.bitmapPath(), QStringLiteral(":/assets/builtin.jpg"),
+                                      QSize(200, 200));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(TestWallpaper)
