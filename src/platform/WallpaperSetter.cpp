@@ -21,6 +21,7 @@ ScreenLayout ScreenLayout::current()
         const QRect geometry = screen->geometry();
         layout.monitors.append(
             QRect(geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize()));
+        layout.names.append(screen->name());
     }
     return layout;
 }

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,13 +16,15 @@ struct ScreenLayout {
     QString platform;      // Qt's platform plugin ("xcb", "wayland", ...); empty without a GUI
     QByteArray display;    // DISPLAY as Qt uses it
     QList<QRect> monitors; // each monitor in device pixels (on X11, the root window's own)
+    QStringList names;     // each monitor's name (its output), in the same order
 
     // The layout now; on the GUI thread only.
     static ScreenLayout current();
 };
 
 // Tells the desktop to show a bitmap file as the wallpaper. One class per desktop; the factory picks one.
-// apply() runs on the wallpaper's own thread, so a setter never calls GUI-thread-only Qt (widgets, screens).
+// The wallpaper calls applyOn() and followUp() on a thread of its own, one call at a time, so there a setter never
+// calls Qt that belongs to the GUI thread (screens, timers, widgets); what it needs from there it gets as data.
 class WallpaperSetter {
 public:
     struct Result {
@@ -33,40 +36,43 @@ public:
     virtual ~WallpaperSetter() = default;
     // How the desktop is named in messages ("GNOME", "plain X11", ...).
     virtual QString desktopName() const = 0;
+    // Tells the desktop at once. Setters that need the GUI's data take it here, so they are called on the GUI
+    // thread; the others on any.
     virtual Result apply(const QString& bitmapPath) = 0;
-    // The same, for a desktop whose picture depends on the monitors: `screens` as they were when it was asked.
+    // The same, on the wallpaper's thread, with the monitors as they were when the user asked.
     virtual Result applyOn(const QString& bitmapPath, const ScreenLayout& screens)
     {
         Q_UNUSED(screens);
         return apply(bitmapPath);
     }
-    // Called on the GUI thread once an apply has run: a setter that follows the monitors starts to here.
+    // On the GUI thread once applyOn() has told the desktop: a setter that watches the screens or keeps a timer
+    // starts them here.
     virtual void applied() {}
-    // Paints again what it applied last, for `screens`, when it asked for that through the repaint hook; the
-    // wallpaper's thread runs it, after whatever apply it is doing.
-    virtual void repaint(const ScreenLayout& screens) { Q_UNUSED(screens); }
-    // Where a setter that wants a repaint (the monitors changed) asks for one, and who set it; until someone is
-    // set here, the repaint runs at once on the GUI thread.
-    void setRepaintRequest(std::function<void()> request, const void* owner)
+    // Work a setter asked for later through requestFollowUp() (the plain root painted again for new monitors, an
+    // older background client ended), run where applyOn() runs, never alongside it.
+    virtual void followUp(const ScreenLayout& screens) { Q_UNUSED(screens); }
+    // Where requestFollowUp() goes, and who set it; until someone has, the follow-up runs at once on the GUI
+    // thread.
+    void setFollowUpRequest(std::function<void()> request, const void* owner)
     {
-        m_repaintRequest = std::move(request);
-        m_repaintOwner = owner;
+        m_followUpRequest = std::move(request);
+        m_followUpOwner = owner;
     }
     // `owner` goes away: its request goes with it, unless someone else has set theirs since.
-    void dropRepaintRequest(const void* owner)
+    void dropFollowUpRequest(const void* owner)
     {
-        if (m_repaintOwner == owner)
-            setRepaintRequest({}, nullptr);
+        if (m_followUpOwner == owner)
+            setFollowUpRequest({}, nullptr);
     }
 
 protected:
-    // Asks for repaint(), on the GUI thread.
-    void requestRepaint()
+    // Asks for followUp(), on the GUI thread.
+    void requestFollowUp()
     {
-        if (m_repaintRequest)
-            m_repaintRequest();
+        if (m_followUpRequest)
+            m_followUpRequest();
         else
-            repaint(ScreenLayout::current());
+            followUp(ScreenLayout::current());
     }
 
     // Desktops that cache the picture by its file name never show a file rewritten under the same name, and some
@@ -100,8 +106,8 @@ protected:
     };
 
 private:
-    std::function<void()> m_repaintRequest;
-    const void* m_repaintOwner = nullptr;
+    std::function<void()> m_followUpRequest;
+    const void* m_followUpOwner = nullptr;
 };
 
 // The setter for the session described by `environment` (XDG_CURRENT_DESKTOP, DESKTOP_SESSION, WAYLAND_DISPLAY,

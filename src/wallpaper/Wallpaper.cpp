@@ -39,7 +39,7 @@ struct WallpaperThread {
             const Wallpaper::Done done = work(job);
             lock.lock();
             running = false;
-            if (owner && done.kind != Wallpaper::Kind::Repaint) {
+            if (owner && done.kind != Wallpaper::Kind::FollowUp) {
                 // Queued to the GUI thread; posted under the lock, so never to a Wallpaper being destroyed.
                 QMetaObject::invokeMethod(owner, [owner = owner, done] { owner->jobDone(done); },
                                           Qt::QueuedConnection);
@@ -53,8 +53,8 @@ struct WallpaperThread {
         Wallpaper::Done done;
         done.kind = job.kind;
         done.number = job.number;
-        if (job.kind == Wallpaper::Kind::Repaint) {
-            setter.repaint(job.screens);
+        if (job.kind == Wallpaper::Kind::FollowUp) {
+            setter.followUp(job.screens);
             return done;
         }
         done.written = WallpaperBitmap::write(job.picture, bitmapPath, &done.writeFailure);
@@ -81,12 +81,12 @@ Wallpaper::Wallpaper(Module1& module, QString bitmapPath, WallpaperSetter& sette
 {
     m_thread->owner = this;
     m_thread->thread = std::thread([shared = m_thread] { shared->run(); });
-    m_setter.setRepaintRequest([this] { requestRepaint(); }, this);
+    m_setter.setFollowUpRequest([this] { requestFollowUp(); }, this);
 }
 
 Wallpaper::~Wallpaper()
 {
-    m_setter.dropRepaintRequest(this);
+    m_setter.dropFollowUpRequest(this);
     const bool ended = m_finished ? *m_finished : finish(finishBound);
     {
         const std::lock_guard lock(m_thread->mutex);
@@ -129,16 +129,16 @@ void Wallpaper::request(Kind kind, const Picture& picture)
     m_thread->wake.notify_one();
 }
 
-void Wallpaper::requestRepaint()
+void Wallpaper::requestFollowUp()
 {
     ScreenLayout screens = ScreenLayout::current();
     {
         const std::lock_guard lock(m_thread->mutex);
-        // A picture that waits is painted for the new layout anyway; a repaint never pushes it aside.
-        if (m_thread->waiting && m_thread->waiting->kind != Kind::Repaint)
+        // A picture that waits is painted for the new layout anyway; a follow-up never pushes it aside.
+        if (m_thread->waiting && m_thread->waiting->kind != Kind::FollowUp)
             m_thread->waiting->screens = std::move(screens);
         else
-            m_thread->waiting = Job{Kind::Repaint, Picture::builtin(), std::move(screens), 0};
+            m_thread->waiting = Job{Kind::FollowUp, Picture::builtin(), std::move(screens), 0};
     }
     m_thread->wake.notify_one();
 }

@@ -58,7 +58,7 @@ signals:
 
 private:
     friend struct WallpaperThread;
-    enum class Kind { Change, Set, Repaint };
+    enum class Kind { Change, Set, FollowUp };
     struct Job {
         Kind kind = Kind::Set;
         Picture picture;
@@ -75,7 +75,7 @@ private:
     };
 
     void request(Kind kind, const Picture& picture);
-    void requestRepaint();
+    void requestFollowUp();
     void jobDone(const Done& done);
 
     Module1& m_module;

@@ -388,7 +388,7 @@ X11RootWallpaper::X11RootWallpaper(QByteArray display) : m_display(std::move(dis
     // Long enough for the last event of one change, short enough to feel like part of it.
     m_layoutSettled.setSingleShot(true);
     m_layoutSettled.setInterval(300);
-    QObject::connect(&m_layoutSettled, &QTimer::timeout, &m_layoutSettled, [this] { requestRepaint(); });
+    QObject::connect(&m_layoutSettled, &QTimer::timeout, &m_layoutSettled, [this] { requestFollowUp(); });
 }
 
 QString X11RootWallpaper::desktopName() const
@@ -445,7 +445,7 @@ void X11RootWallpaper::followScreen(const QScreen* screen)
     QObject::connect(screen, &QScreen::geometryChanged, &m_layoutSettled, qOverload<>(&QTimer::start));
 }
 
-void X11RootWallpaper::repaint(const ScreenLayout& screens)
+void X11RootWallpaper::followUp(const ScreenLayout& screens)
 {
     QString shownBitmap;
     quint32 shownPixmap = 0;

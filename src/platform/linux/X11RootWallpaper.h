@@ -24,7 +24,7 @@ public:
     Result apply(const QString& bitmapPath) override;
     Result applyOn(const QString& bitmapPath, const ScreenLayout& screens) override;
     void applied() override;
-    void repaint(const ScreenLayout& screens) override;
+    void followUp(const ScreenLayout& screens) override;
 
 private:
     struct Painted {
