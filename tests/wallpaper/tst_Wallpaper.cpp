@@ -368,8 +368,9 @@ void TestWallpaper::theEndWaitsForTheRunningApply()
             desktop.release.release();
         });
     } // the end of the Wallpaper: it waits for red's apply
+    const int returned = desktop.returned.available();
     answer.join();
-    QCOMPARE(desktop.returned.available(), 1);
+    QCOMPARE(returned, 1);
     QCOMPARE(desktop.applies.load(), 1);
     QCOMPARE(bitmapColour(bitmap), QColor(220, 0, 0));
 }
