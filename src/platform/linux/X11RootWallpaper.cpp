@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMutexLocker>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QList>
+#include <QMutexLocker>
 #include <QRect>
 #include <QScreen>
 
