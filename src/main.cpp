@@ -42,12 +42,17 @@ int main(int argc, char** argv)
     }
 
     SystemClock clock;
-    const std::unique_ptr<WallpaperSetter> wallpaperSetter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
+    std::unique_ptr<WallpaperSetter> wallpaperSetter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
     AppServices services{dialogs, clock, folders, *wallpaperSetter, {}};
 
     MainForm mainForm(services);
     QObject::connect(&mainForm, &MainForm::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
     mainForm.start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The wallpaper being applied gets a few seconds to finish; a desktop that hangs longer keeps its setter (the
+    // thread inside it must not see it go) and the program ends without it.
+    if (!mainForm.wallpaper().finish(Wallpaper::finishBound))
+        static_cast<void>(wallpaperSetter.release());
+    return status;
 }

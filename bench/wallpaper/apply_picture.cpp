@@ -43,10 +43,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    const Wallpaper::Outcome outcome = wallpaper.set(*picture);
-    if (!outcome.written) {
-        std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
-        return 1;
-    }
-    return 0;
+    bool written = false;
+    QObject::connect(&wallpaper, &Wallpaper::finished, &app, [&written](const Wallpaper::Outcome& outcome) {
+        written = outcome.written;
+        if (!written)
+            std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
+        QCoreApplication::quit();
+    });
+    wallpaper.set(*picture);
+    QCoreApplication::exec();
+    return written ? 0 : 1;
 }

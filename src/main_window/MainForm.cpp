@@ -92,6 +92,7 @@ MainForm::MainForm(AppServices& services, QWidget* parent)
     showPicture(m_current, QString());
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &MainForm::tickClock);
+    connect(&m_wallpaper, &Wallpaper::finished, this, &MainForm::wallpaperApplied);
     connect(lstPic, &PictureList::entryChosen, this, &MainForm::loadEntry);
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         SaveData();
@@ -310,15 +311,17 @@ bool MainForm::showPicture(const Picture& picture, const QString& loadText)
 void MainForm::ChangePicture(const QString& FileName)
 {
     Q_UNUSED(FileName); // the picture always comes from the preview
-    const Wallpaper::Outcome outcome = m_wallpaper.change(m_current);
-    if (!outcome.message.isEmpty())
-        m_services.dialogs.message(this, outcome.message, applicationTitle(), Dialogs::Icon::Warning);
+    m_wallpaper.change(m_current);
 }
 
 void MainForm::SetWallPaper(const QString& path)
 {
     Q_UNUSED(path); // likewise
-    const Wallpaper::Outcome outcome = m_wallpaper.set(m_current);
+    m_wallpaper.set(m_current);
+}
+
+void MainForm::wallpaperApplied(const Wallpaper::Outcome& outcome)
+{
     if (!outcome.message.isEmpty())
         m_services.dialogs.message(this, outcome.message, applicationTitle(), Dialogs::Icon::Warning);
 }

@@ -42,7 +42,8 @@ public:
     bool loadEntry(int position);
 
     // Makes the current picture the wallpaper; the scheduler's way (the name it is given is not used). The desktop
-    // is told even when the bitmap could not be written, and an ongoing failure is reported once.
+    // is told even when the bitmap could not be written, and an ongoing failure is reported once. Both return at
+    // once: the wallpaper is applied on its own thread, and a failure is shown when it is known.
     void ChangePicture(const QString& FileName);
     // The same for "Set Wall Paper", which tells the desktop only after a good write and reports every failure.
     void SetWallPaper(const QString& path);
@@ -99,6 +100,7 @@ protected:
 private:
     void buildControls();
     void tickClock();
+    void wallpaperApplied(const Wallpaper::Outcome& outcome);
     bool startUpSteps(QString* failure);
     void exitProgram();
     QSize previewPixelSize() const;

@@ -2,10 +2,29 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+ScreenLayout ScreenLayout::current()
+{
+    ScreenLayout layout;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return layout;
+    layout.platform = QGuiApplication::platformName();
+    layout.display = qgetenv("DISPLAY");
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        // Qt keeps a screen's position in device pixels and scales only its size.
+        const QRect geometry = screen->geometry();
+        layout.monitors.append(
+            QRect(geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize()));
+        layout.names.append(screen->name());
+    }
+    return layout;
+}
 
 WallpaperSetter::FreshName::FreshName(const QString& bitmapPath) : m_path(bitmapPath)
 {

@@ -9,11 +9,96 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QStringList>
 
-Wallpaper::Wallpaper(Module1& module, QString bitmapPath, WallpaperSetter& setter)
-    : m_module(module), m_bitmapPath(std::move(bitmapPath)), m_setter(setter)
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// The one thread that writes the bitmap and tells the desktop, and what it shares with the Wallpaper. It holds
+// only what the thread needs, so that a thread still stuck in a desktop at the program's end never touches a
+// Wallpaper that is gone.
+struct WallpaperThread {
+    WallpaperThread(WallpaperSetter& setter, QString bitmapPath)
+        : setter(setter), bitmapPath(std::move(bitmapPath))
+    {
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || waiting; });
+            if (stopping)
+                return;
+            const Wallpaper::Job job = std::move(*waiting);
+            waiting.reset();
+            running = true;
+            lock.unlock();
+            const Wallpaper::Done done = work(job);
+            lock.lock();
+            running = false;
+            if (owner && done.kind != Wallpaper::Kind::FollowUp) {
+                // Queued to the GUI thread; posted under the lock, so never to a Wallpaper being destroyed.
+                QMetaObject::invokeMethod(owner, [owner = owner, done] { owner->jobDone(done); },
+                                          Qt::QueuedConnection);
+            }
+            idle.notify_all();
+        }
+    }
+
+    Wallpaper::Done work(const Wallpaper::Job& job)
+    {
+        Wallpaper::Done done;
+        done.kind = job.kind;
+        done.number = job.number;
+        if (job.kind == Wallpaper::Kind::FollowUp) {
+            setter.followUp(job.screens);
+            return done;
+        }
+        done.written = WallpaperBitmap::write(job.picture, bitmapPath, &done.writeFailure);
+        if (done.written || job.kind == Wallpaper::Kind::Change)
+            done.told = setter.applyOn(bitmapPath, job.screens);
+        return done;
+    }
+
+    WallpaperSetter& setter;
+    const QString bitmapPath;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::optional<Wallpaper::Job> waiting;
+    bool running = false;
+    bool stopping = false;
+    Wallpaper* owner = nullptr;
+    std::thread thread;
+};
+
+Wallpaper::Wallpaper(Module1& module, QString bitmapPath, WallpaperSetter& setter, QObject* parent)
+    : QObject(parent), m_module(module), m_bitmapPath(std::move(bitmapPath)), m_setter(setter),
+      m_thread(std::make_shared<WallpaperThread>(setter, m_bitmapPath))
 {
+    m_thread->owner = this;
+    m_thread->thread = std::thread([shared = m_thread] { shared->run(); });
+    m_setter.setFollowUpRequest([this] { requestFollowUp(); }, this);
+}
+
+Wallpaper::~Wallpaper()
+{
+    m_setter.dropFollowUpRequest(this);
+    const bool ended = m_finished ? *m_finished : finish(finishBound);
+    {
+        const std::lock_guard lock(m_thread->mutex);
+        m_thread->stopping = true;
+        m_thread->owner = nullptr;
+    }
+    m_thread->wake.notify_all();
+    // A desktop that still has not answered keeps its thread; it ends with the program.
+    if (ended)
+        m_thread->thread.join();
+    else
+        m_thread->thread.detach();
 }
 
 QString Wallpaper::WindowsDir()
@@ -29,25 +114,59 @@ QString Wallpaper::WindowsDir()
     return m_module.WinDirCache;
 }
 
-Wallpaper::Outcome Wallpaper::change(const Picture& picture) { return run(picture, true, false); }
+void Wallpaper::change(const Picture& picture) { request(Kind::Change, picture); }
 
-Wallpaper::Outcome Wallpaper::set(const Picture& picture) { return run(picture, false, true); }
+void Wallpaper::set(const Picture& picture) { request(Kind::Set, picture); }
 
-Wallpaper::Outcome Wallpaper::run(const Picture& picture, bool tellAfterFailedWrite, bool repeatFailures)
+void Wallpaper::request(Kind kind, const Picture& picture)
 {
+    // Qt's screens may only be asked here, on the GUI thread.
+    Job job{kind, picture, ScreenLayout::current(), ++m_asked};
+    {
+        const std::lock_guard lock(m_thread->mutex);
+        m_thread->waiting = std::move(job);
+    }
+    m_thread->wake.notify_one();
+}
+
+void Wallpaper::requestFollowUp()
+{
+    ScreenLayout screens = ScreenLayout::current();
+    {
+        const std::lock_guard lock(m_thread->mutex);
+        // A picture that waits is painted for the new layout anyway; a follow-up never pushes it aside.
+        if (m_thread->waiting && m_thread->waiting->kind != Kind::FollowUp)
+            m_thread->waiting->screens = std::move(screens);
+        else
+            m_thread->waiting = Job{Kind::FollowUp, Picture::builtin(), std::move(screens), 0};
+    }
+    m_thread->wake.notify_one();
+}
+
+bool Wallpaper::finish(std::chrono::milliseconds bound)
+{
+    std::unique_lock lock(m_thread->mutex);
+    m_thread->waiting.reset();
+    m_finished = m_thread->idle.wait_for(lock, bound, [this] { return !m_thread->running; });
+    return *m_finished;
+}
+
+void Wallpaper::jobDone(const Done& done)
+{
+    m_answered = done.number;
     Outcome outcome;
+    outcome.written = done.written;
     QStringList failures;
-    QString reason;
-    outcome.written = WallpaperBitmap::write(picture, m_bitmapPath, &reason);
-    if (!outcome.written)
+    if (!done.written)
         failures << QCoreApplication::translate("Wallpaper",
                                                 "The wallpaper could not be written to %1: %2.\n"
                                                 "The desktop keeps the wallpaper it had.")
-                        .arg(QDir::toNativeSeparators(m_bitmapPath), reason);
+                        .arg(QDir::toNativeSeparators(m_bitmapPath), done.writeFailure);
 
+    const bool repeatFailures = done.kind == Kind::Set;
     bool unserved = false;
-    if (outcome.written || tellAfterFailedWrite) {
-        const WallpaperSetter::Result told = m_setter.apply(m_bitmapPath);
+    if (done.told) {
+        const WallpaperSetter::Result& told = *done.told;
         outcome.told = told.ok;
         unserved = !told.ok && told.onceARun;
         if (unserved && !m_unservedReported) {
@@ -56,6 +175,7 @@ Wallpaper::Outcome Wallpaper::run(const Picture& picture, bool tellAfterFailedWr
         } else if (!told.ok && !unserved) {
             failures << told.message;
         }
+        m_setter.applied();
     }
     if (outcome.written && (outcome.told || unserved))
         m_reported.clear(); // whatever failed before is over; if it comes back, the user hears of it again
@@ -67,5 +187,5 @@ Wallpaper::Outcome Wallpaper::run(const Picture& picture, bool tellAfterFailedWr
             m_reported.insert(failure);
         outcome.message += (outcome.message.isEmpty() ? QString() : QStringLiteral("\n\n")) + failure;
     }
-    return outcome;
+    emit finished(outcome);
 }

@@ -2,9 +2,14 @@
 
 #include "DesktopTestSupport.h"
 
+#include "library/Picture.h"
+#include "main_window/Module1.h"
+#include "wallpaper/Wallpaper.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +22,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
+    void eachPictureReplacesTheOneBefore_data();
     void eachPictureReplacesTheOneBefore();
     void theLastPictureStaysWhenTapestrelQuits();
     void anUnreachableCompositorIsReported();
@@ -149,20 +155,51 @@ QProcessEnvironment TestSwayWallpaper::withoutSwaybg() const
     return environment;
 }
 
+void TestSwayWallpaper::eachPictureReplacesTheOneBefore_data()
+{
+    QTest::addColumn<bool>("threaded");
+    QTest::newRow("told on the GUI thread") << false;
+    // There the older swaybg is ended on the wallpaper's thread once the new one has settled.
+    QTest::newRow("told from the wallpaper's own thread") << true;
+}
+
 void TestSwayWallpaper::eachPictureReplacesTheOneBefore()
 {
+    QFETCH(bool, threaded);
     SwayWallpaper setter(m_environment);
-    WallpaperSetter::Result result = setter.apply(m_bitmap);
-    QVERIFY2(result.ok, qPrintable(result.message));
+    Module1 module;
+    std::optional<Wallpaper> wallpaper;
+    if (threaded)
+        wallpaper.emplace(module, m_bitmap, setter);
+    const auto show = [&](QColor colour) {
+        if (!threaded) {
+            QVERIFY(DesktopTestSupport::writeBitmap(m_bitmap, colour));
+            const WallpaperSetter::Result result = setter.apply(m_bitmap);
+            QVERIFY2(result.ok, qPrintable(result.message));
+            return;
+        }
+        const QString source = m_folder->filePath(QStringLiteral("source.bmp"));
+        QVERIFY(DesktopTestSupport::writeBitmap(source, colour));
+        const std::optional<Picture> picture = Picture::fromFile(source, nullptr);
+        QVERIFY(picture);
+        QSignalSpy finished(&*wallpaper, &Wallpaper::finished);
+        wallpaper->set(*picture);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        const auto outcome = finished[0][0].value<Wallpaper::Outcome>();
+        QVERIFY2(outcome.written && outcome.told, qPrintable(outcome.message));
+    };
+    show(Qt::red);
+    if (QTest::currentTestFailed())
+        return;
     // sway's own background goes too: on this sway it would stay drawn over ours.
     QTRY_COMPARE_WITH_TIMEOUT(pixel(), QColor(Qt::red), 5000);
     QTRY_COMPARE(backgroundClients().size(), 1);
     const qint64 first = backgroundClients().constFirst();
     QCOMPARE(pictureOf(first), m_bitmap);
 
-    QVERIFY(DesktopTestSupport::writeBitmap(m_bitmap, Qt::green));
-    result = setter.apply(m_bitmap);
-    QVERIFY2(result.ok, qPrintable(result.message));
+    show(Qt::green);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE_WITH_TIMEOUT(pixel(), QColor(Qt::green), 5000);
     QTRY_COMPARE(backgroundClients().size(), 1);
     QVERIFY(backgroundClients().constFirst() != first);

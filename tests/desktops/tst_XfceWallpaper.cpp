@@ -2,6 +2,10 @@
 
 #include "DesktopTestSupport.h"
 
+#include "library/Picture.h"
+#include "main_window/Module1.h"
+#include "wallpaper/Wallpaper.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +30,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
+    void aFreshDesktopGetsAPicturePerMonitor_data();
     void aFreshDesktopGetsAPicturePerMonitor();
     void everyPictureXfceKnowsIsReplaced();
     void eachChangeIsAFileXfceHasNotSeen();
@@ -123,11 +129,30 @@ void TestXfceWallpaper::cleanupTestCase()
         DesktopTestSupport::signal(pid, SIGCONT);
 }
 
+void TestXfceWallpaper::aFreshDesktopGetsAPicturePerMonitor_data()
+{
+    QTest::addColumn<bool>("fromTheWallpapersThread");
+    QTest::newRow("told on the GUI thread") << false;
+    // There the monitors are only known as the GUI thread saw them when it asked.
+    QTest::newRow("told from the wallpaper's own thread") << true;
+}
+
 void TestXfceWallpaper::aFreshDesktopGetsAPicturePerMonitor()
 {
+    QFETCH(bool, fromTheWallpapersThread);
     XfceWallpaper setter;
-    const WallpaperSetter::Result result = setter.apply(m_bitmap);
-    QVERIFY2(result.ok, qPrintable(result.message));
+    if (fromTheWallpapersThread) {
+        Module1 module;
+        Wallpaper wallpaper(module, m_bitmap, setter);
+        QSignalSpy finished(&wallpaper, &Wallpaper::finished);
+        wallpaper.set(Picture::builtin());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        const auto outcome = finished[0][0].value<Wallpaper::Outcome>();
+        QVERIFY2(outcome.written && outcome.told, qPrintable(outcome.message));
+    } else {
+        const WallpaperSetter::Result result = setter.apply(m_bitmap);
+        QVERIFY2(result.ok, qPrintable(result.message));
+    }
 
     QVariantMap expected;
     for (QScreen* screen : QGuiApplication::screens()) {

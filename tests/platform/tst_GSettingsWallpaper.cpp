@@ -209,6 +209,7 @@ void TestGSettingsWallpaper::setWallPaperMakesGnomeShowEachChosenPicture()
             TestPictures::make(name == "coast.bmp" ? QColor(20, 120, 220) : QColor(230, 180, 60)).pixelColor(50, 40);
         QVERIFY(f.form->loadEntry(f.form->lstPic->entries().indexOf(name)));
         QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+        QVERIFY(f.waitForWallpaper());
         QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.value(0).text));
 
         const QString value = settingOf("org.gnome.desktop.background", "picture-uri");

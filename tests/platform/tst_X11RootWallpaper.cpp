@@ -2,7 +2,10 @@
 #include "RootWindow.h"
 #include "TestPictures.h"
 
+#include "library/Picture.h"
 #include "library/PictureList.h"
+#include "main_window/Module1.h"
+#include "wallpaper/Wallpaper.h"
 #include "platform/linux/X11RootWallpaper.h"
 
 #include <QDeadlineTimer>
@@ -11,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -217,6 +221,7 @@ void TestX11RootWallpaper::setWallPaperShowsThePictureOnTheRootWindow()
     f.form->start();
     QVERIFY(f.form->loadEntry(0));
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(f.waitForWallpaper());
     QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.value(0).text));
     f.form.reset(); // nothing but the root window on screen; the wallpaper outlives the window
 
@@ -245,6 +250,9 @@ void TestX11RootWallpaper::picturesFillTheScreenKeepingTheirShape_data()
     QTest::newRow("a taller picture loses its top and bottom, not its width") << banded({100, 400}) << allGreen;
     QTest::newRow("a small picture of the screen's shape is enlarged") << TestPictures::make(main, 16, 10) << quarters;
     QTest::newRow("a large picture is reduced") << TestPictures::make(main, 2560, 1600) << quarters;
+    // Larger than the screen, they are read shrunk, and still cut evenly.
+    QTest::newRow("a large wider picture is reduced and loses its ends") << banded({3600, 900}) << allGreen;
+    QTest::newRow("a large taller picture is reduced and loses its top and bottom") << banded({900, 3600}) << allGreen;
 }
 
 void TestX11RootWallpaper::picturesFillTheScreenKeepingTheirShape()
@@ -438,16 +446,20 @@ void TestX11RootWallpaper::theWallpaperFollowsTheMonitors_data()
     QTest::addColumn<QList<QStringList>>("undo");
     QTest::addColumn<bool>("severalAfter"); // Qt then lists the two monitors besides the output itself
     QTest::addColumn<QList<Probe>>("probes"); // after the change; each one showed otherwise before it
+    QTest::addColumn<bool>("threaded"); // applied, and painted again, on the wallpaper's own thread
     // An 80 × 100 picture, its top-left quarter in the other colour, filling each monitor.
     QTest::newRow("a second monitor appears")
         << QList<QStringList>() << twoMonitors << noMonitors << true
-        << QList<Probe>{{{740, 100}, quarter}, {{940, 380}, quarter}, {{1200, 700}, main}};
+        << QList<Probe>{{{740, 100}, quarter}, {{940, 380}, quarter}, {{1200, 700}, main}} << false;
     QTest::newRow("a monitor goes away")
         << twoMonitors << noMonitors << QList<QStringList>() << false
-        << QList<Probe>{{{740, 100}, main}, {{300, 500}, main}, {{940, 380}, main}};
+        << QList<Probe>{{{740, 100}, main}, {{300, 500}, main}, {{940, 380}, main}} << false;
     QTest::newRow("the resolution changes")
         << QList<QStringList>() << smaller << fullSize << false
-        << QList<Probe>{{{540, 100}, main}, {{480, 360}, quarter}, {{100, 390}, main}};
+        << QList<Probe>{{{540, 100}, main}, {{480, 360}, quarter}, {{100, 390}, main}} << false;
+    QTest::newRow("a second monitor appears after the wallpaper's thread applied the picture")
+        << QList<QStringList>() << twoMonitors << noMonitors << true
+        << QList<Probe>{{{740, 100}, quarter}, {{940, 380}, quarter}, {{1200, 700}, main}} << true;
 }
 
 void TestX11RootWallpaper::theWallpaperFollowsTheMonitors()
@@ -457,6 +469,7 @@ void TestX11RootWallpaper::theWallpaperFollowsTheMonitors()
     QFETCH(QList<QStringList>, undo);
     QFETCH(bool, severalAfter);
     QFETCH(QList<Probe>, probes);
+    QFETCH(bool, threaded);
     const auto restore = qScopeGuard([&] {
         xrandr(undo);
         xrandr(noMonitors);
@@ -468,8 +481,21 @@ void TestX11RootWallpaper::theWallpaperFollowsTheMonitors()
     QTemporaryDir folder;
     const QString bitmap = writeBitmap(folder, TestPictures::make(main, 80, 100));
     X11RootWallpaper setter(qgetenv("DISPLAY"));
-    const WallpaperSetter::Result result = setter.apply(bitmap);
-    QVERIFY2(result.ok, qPrintable(result.message));
+    Module1 module;
+    std::optional<Wallpaper> wallpaper;
+    if (threaded) {
+        const std::optional<Picture> picture = Picture::fromFile(bitmap, nullptr);
+        QVERIFY(picture);
+        wallpaper.emplace(module, folder.filePath(QStringLiteral("Tapestrel-shown.bmp")), setter);
+        QSignalSpy finished(&*wallpaper, &Wallpaper::finished);
+        wallpaper->set(*picture);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QVERIFY2(finished[0][0].value<Wallpaper::Outcome>().told,
+                 qPrintable(finished[0][0].value<Wallpaper::Outcome>().message));
+    } else {
+        const WallpaperSetter::Result result = setter.apply(bitmap);
+        QVERIFY2(result.ok, qPrintable(result.message));
+    }
     QVERIFY(!mismatches(RootWindow::grab(), probes, 2).isEmpty());
 
     failed = xrandr(change);

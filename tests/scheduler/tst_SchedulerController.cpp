@@ -84,6 +84,12 @@ struct Fixture {
     {
         clock.advance(seconds);
         controller().checkNow();
+        QVERIFY(waitForWallpaper());
+    }
+    // Waits until the wallpaper has applied all that was asked for and the window has shown what it had to say.
+    [[nodiscard]] bool waitForWallpaper() const
+    {
+        return QTest::qWaitFor([this] { return !form->wallpaper().busy(); }, 10000);
     }
     QString entryPath(const QString& name) const { return QDir::toNativeSeparators(services.folders.entryPath(name)); }
     QColor wallpaperColour() const

@@ -8,6 +8,7 @@
 #include "platform/WallpaperSetter.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -35,6 +36,12 @@ struct MainFormFixture {
     AppServices services{dialogs, clock,
                          Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, setter, {}};
     std::unique_ptr<MainForm> form = std::make_unique<MainForm>(services);
+
+    // Waits until the wallpaper has applied all that was asked for and the window has shown what it had to say.
+    [[nodiscard]] bool waitForWallpaper(int timeoutMs = 10000) const
+    {
+        return QTest::qWaitFor([this] { return !form->wallpaper().busy(); }, timeoutMs);
+    }
 
     QString path(const QString& relative) const { return programDir.filePath(relative); }
     QString images() const { return services.folders.libraryFolder(); }

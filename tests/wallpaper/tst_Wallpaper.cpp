@@ -8,7 +8,14 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -46,6 +53,40 @@ QString bitmapFault(const QString& bitmap, const QString& source, QSize size)
     return header.isEmpty() ? pixelFault(bmp, expectedPixels(source), 8) : header;
 }
 
+// A desktop that takes its time: every apply waits until the test lets it go. It only stands in for a slow
+// desktop; the bitmap written before it is real.
+struct HeldDesktop final : WallpaperSetter {
+    QSemaphore entered;  // one for every apply that has begun
+    QSemaphore release;  // one for every apply the test lets finish
+    QSemaphore returned; // one for every apply that has finished
+    std::atomic<int> applies = 0;
+    std::atomic<bool> onGuiThread = false;
+    QString desktopName() const override { return QStringLiteral("a slow test desktop"); }
+    Result apply(const QString&) override
+    {
+        onGuiThread = onGuiThread || QThread::currentThread() == QCoreApplication::instance()->thread();
+        ++applies;
+        entered.release();
+        release.acquire();
+        returned.release();
+        return {};
+    }
+};
+
+std::optional<Picture> colourPicture(const QTemporaryDir& folder, const QString& name, QColor colour)
+{
+    const QString path = folder.filePath(name);
+    if (!TestPictures::write(path, "BMP", colour))
+        return std::nullopt;
+    return Picture::fromFile(path, nullptr);
+}
+
+QColor bitmapColour(const QString& bitmap)
+{
+    const QImage image(bitmap);
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
 } // namespace
 
 class TestWallpaper : public QObject {
@@ -61,6 +102,10 @@ private slots:
     void scheduledFailureThatComesBackIsReportedAgain();
     void WindowsDirIsTheBitmapFolderWithOneSeparator_data();
     void WindowsDirIsTheBitmapFolderWithOneSeparator();
+    void aRequestWhileOneRunsReplacesTheOneWaiting();
+    void theEndWaitsForTheRunningApply();
+    void theEndGivesUpOnADesktopThatHangs();
+    void theWindowAnswersWhileTheDesktopTakesItsTime();
 };
 
 void TestWallpaper::setWallPaperAtStartAppliesTheBuiltinPicture()
@@ -68,6 +113,7 @@ void TestWallpaper::setWallPaperAtStartAppliesTheBuiltinPicture()
     MainFormFixture f;
     f.form->start();
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(f.waitForWallpaper());
     const QString bitmap = f.services.folders.bitmapPath();
     QCOMPARE(f.desktop.applied, QStringList{bitmap});
     QCOMPARE(f.dialogs.shown.size(), 0);
@@ -85,6 +131,7 @@ void TestWallpaper::pictureStillAppliesAfterItsFileWasDeleted()
     QVERIFY(QFile::remove(source));
 
     f.form->ChangePicture(source);
+    QVERIFY(f.waitForWallpaper());
     const QString bitmap = f.services.folders.bitmapPath();
     QCOMPARE(f.desktop.applied, QStringList{bitmap});
     QCOMPARE(f.dialogs.shown.size(), 0);
@@ -105,6 +152,7 @@ void TestWallpaper::bitmapFolderWithSpacesQuotesAndOtherLetters()
     QVERIFY(showLibraryPicture(f, QStringLiteral("Nuit étoilée \"2\".jpg"), QColor(10, 10, 60)));
 
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(f.waitForWallpaper());
     const QString bitmap = f.services.folders.userData + QStringLiteral("/Tapestrel.bmp");
     QCOMPARE(f.desktop.applied, QStringList{bitmap});
     QCOMPARE(f.dialogs.shown.size(), 0);
@@ -145,6 +193,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
             TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
         QVERIFY(!mounted || QFile::remove(folder + QStringLiteral("/.filler")));
         f.form->SetWallPaper(QString()); // the built-in picture becomes the wallpaper
+        QVERIFY(f.waitForWallpaper());
         QCOMPARE(f.desktop.applied.size(), 1);
         if (how == "read-only" && !(mounted = PrivateMounts::bindReadOnly(folder, &why)))
             TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
@@ -155,6 +204,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
 
     // "Set Wall Paper" stops at the failed write: the desktop is not told.
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.desktop.applied.size(), toldBefore);
     QCOMPARE(f.dialogs.shown.size(), 1);
     const ScriptedDialogs::Shown shown = f.dialogs.shown.first();
@@ -165,6 +215,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
 
     // The scheduler's change tells the desktop anyway, which then shows the bitmap that is still there.
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.desktop.applied.size(), toldBefore + 1);
     QCOMPARE(f.desktop.applied.last(), bitmap);
     QCOMPARE(f.dialogs.shown.size(), 2);
@@ -212,6 +263,7 @@ void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe()
             QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
         else
             f.form->ChangePicture(QString());
+        QVERIFY(f.waitForWallpaper());
     }
     QCOMPARE(f.dialogs.shown.size(), messages);
     QCOMPARE(f.desktop.applied.size(), told);
@@ -226,16 +278,20 @@ void TestWallpaper::scheduledFailureThatComesBackIsReportedAgain()
     const QString folder = f.services.folders.userData;
     QVERIFY(TestPictures::writeBytes(folder, "a file, not a folder"));
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     QVERIFY(QFile::remove(folder));
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(TestPictures::writeBytes(folder, "a file again"));
     f.form->ChangePicture(QString());
+    QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 2);
     QCOMPARE(f.dialogs.shown[1].text, f.dialogs.shown[0].text);
 }
@@ -257,6 +313,108 @@ void TestWallpaper::WindowsDirIsTheBitmapFolderWithOneSeparator()
     MainFormFixture::RecordingSetter desktop;
     Wallpaper wallpaper(module, bitmap, desktop);
     QCOMPARE(wallpaper.WindowsDir(), folder);
+}
+
+
+void TestWallpaper::aRequestWhileOneRunsReplacesTheOneWaiting()
+{
+    QTemporaryDir folder;
+    const auto red = colourPicture(folder, QStringLiteral("red.bmp"), QColor(220, 0, 0));
+    const auto green = colourPicture(folder, QStringLiteral("green.bmp"), QColor(0, 200, 0));
+    const auto blue = colourPicture(folder, QStringLiteral("blue.bmp"), QColor(0, 0, 220));
+    QVERIFY(red && green && blue);
+    Module1 module;
+    HeldDesktop desktop;
+    const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
+    Wallpaper wallpaper(module, bitmap, desktop);
+    QSignalSpy finished(&wallpaper, &Wallpaper::finished);
+
+    wallpaper.set(*red);
+    QVERIFY(desktop.entered.tryAcquire(1, 10000));
+    // Asked for while red is being applied: green waits, and blue takes its place.
+    wallpaper.change(*green);
+    wallpaper.set(*blue);
+    QVERIFY(wallpaper.busy());
+    desktop.release.release(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!wallpaper.busy(), 10000);
+
+    QCOMPARE(desktop.applies.load(), 2);
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(bitmapColour(bitmap), QColor(0, 0, 220));
+    for (const QList<QVariant>& outcome : std::as_const(finished)) {
+        QVERIFY(outcome[0].value<Wallpaper::Outcome>().written);
+        QVERIFY(outcome[0].value<Wallpaper::Outcome>().told);
+    }
+    QVERIFY(!desktop.onGuiThread);
+}
+
+void TestWallpaper::theEndWaitsForTheRunningApply()
+{
+    QTemporaryDir folder;
+    const auto red = colourPicture(folder, QStringLiteral("red.bmp"), QColor(220, 0, 0));
+    const auto green = colourPicture(folder, QStringLiteral("green.bmp"), QColor(0, 200, 0));
+    QVERIFY(red && green);
+    Module1 module;
+    HeldDesktop desktop;
+    const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
+    std::thread answer;
+    {
+        Wallpaper wallpaper(module, bitmap, desktop);
+        wallpaper.set(*red);
+        QVERIFY(desktop.entered.tryAcquire(1, 10000));
+        wallpaper.set(*green); // waits behind red; at the end, it is not started any more
+        // The desktop answers a moment after the end has begun (the end runs no event loop: a thread answers).
+        answer = std::thread([&desktop] {
+            QThread::msleep(200);
+            desktop.release.release();
+        });
+    } // the end of the Wallpaper: it waits for red's apply
+    const int returned = desktop.returned.available();
+    answer.join();
+    QCOMPARE(returned, 1);
+    QCOMPARE(desktop.applies.load(), 1);
+    QCOMPARE(bitmapColour(bitmap), QColor(220, 0, 0));
+}
+
+void TestWallpaper::theEndGivesUpOnADesktopThatHangs()
+{
+    QTemporaryDir folder;
+    const auto red = colourPicture(folder, QStringLiteral("red.bmp"), QColor(220, 0, 0));
+    QVERIFY(red);
+    Module1 module;
+    HeldDesktop desktop; // outlives the thread that is still inside it
+    {
+        Wallpaper wallpaper(module, folder.filePath(QStringLiteral("Tapestrel.bmp")), desktop);
+        wallpaper.set(*red);
+        QVERIFY(desktop.entered.tryAcquire(1, 10000));
+        QVERIFY(!wallpaper.finish(std::chrono::milliseconds(100)));
+        QCOMPARE(desktop.returned.available(), 0);
+    } // gone without waiting again, while the desktop still hangs
+    QCOMPARE(desktop.returned.available(), 0);
+    desktop.release.release();
+    QVERIFY(desktop.returned.tryAcquire(1, 10000));
+}
+
+void TestWallpaper::theWindowAnswersWhileTheDesktopTakesItsTime()
+{
+    HeldDesktop desktop;
+    MainFormFixture f(&desktop);
+    f.form->start();
+    QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    QVERIFY(desktop.entered.tryAcquire(1, 10000));
+    // The desktop has not answered, yet the window's own timers still run and its clicks are still taken.
+    bool fired = false;
+    QTimer::singleShot(10, f.form.get(), [&fired] { fired = true; });
+    QTRY_VERIFY(fired);
+    QVERIFY(f.form->wallpaper().busy());
+    QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+    desktop.release.release(2);
+    QVERIFY(f.waitForWallpaper());
+    QCOMPARE(desktop.applies.load(), 2);
+    QCOMPARE(f.dialogs.shown.size(), 0);
+    const QString fault = bitmapFault(f.services.folders.bitmapPath(), QStringLiteral(":/assets/builtin.jpg"),
+                                      QSize(200, 200));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(TestWallpaper)

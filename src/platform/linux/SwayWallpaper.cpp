@@ -137,13 +137,13 @@ SwayWallpaper::SwayWallpaper(QProcessEnvironment environment, QString compositor
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
-    QObject::connect(&m_settle, &QTimer::timeout, &m_settle, [this] { endOtherBackgroundClients(); });
+    QObject::connect(&m_settle, &QTimer::timeout, &m_settle, [this] { requestFollowUp(); });
 }
 
 SwayWallpaper::~SwayWallpaper()
 {
     // Quitting before the new swaybg settled must not leave the previous one running for the rest of the session.
-    if (m_settle.isActive())
+    if (m_othersUp)
         endOtherBackgroundClients();
 }
 
@@ -153,6 +153,24 @@ QString SwayWallpaper::desktopName() const
 }
 
 WallpaperSetter::Result SwayWallpaper::apply(const QString& bitmapPath)
+{
+    const Result result = applyOn(bitmapPath, {});
+    applied();
+    return result;
+}
+
+void SwayWallpaper::applied()
+{
+    if (m_started.exchange(false))
+        m_settle.start();
+}
+
+void SwayWallpaper::followUp(const ScreenLayout&)
+{
+    endOtherBackgroundClients();
+}
+
+WallpaperSetter::Result SwayWallpaper::applyOn(const QString& bitmapPath, const ScreenLayout&)
 {
     if (!QFileInfo::exists(bitmapPath))
         return Result{false, DesktopTools::missingBitmap(bitmapPath), false};
@@ -204,13 +222,14 @@ WallpaperSetter::Result SwayWallpaper::startBackgroundClient(const QString& prog
     }
     m_currentPid = started.pid;
     m_currentStarted = started.started;
-    m_settle.start();
+    m_started = true;
+    m_othersUp = true;
     return {};
 }
 
 void SwayWallpaper::endOtherBackgroundClients()
 {
-    m_settle.stop();
+    m_othersUp = false;
     // If the new one died after all, the older ones are all that shows a wallpaper: keep them.
     if (!isRunning(Process{m_currentPid, m_currentStarted}))
         return;

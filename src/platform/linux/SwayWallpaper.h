@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <atomic>
 #include <optional>
 
 // sway and other wlroots compositors: a background client (swaybg) draws the picture. Each change starts a new
@@ -19,7 +20,11 @@ public:
                            int timeoutMs = DesktopTools::defaultTimeoutMs);
     ~SwayWallpaper() override;
     QString desktopName() const override;
+    // On the GUI thread: the new swaybg's settling starts at once.
     Result apply(const QString& bitmapPath) override;
+    Result applyOn(const QString& bitmapPath, const ScreenLayout& screens) override;
+    void applied() override;
+    void followUp(const ScreenLayout& screens) override;
 
 private:
     Result startBackgroundClient(const QString& program, const QString& picture, const QString& kept);
@@ -32,6 +37,8 @@ private:
     qint64 m_currentPid = 0;         // the swaybg Tapestrel started last,
     quint64 m_currentStarted = 0;    // and when, which tells a reused process id apart
     bool m_clientsProven = false;    // a swaybg of ours stayed up once: the compositor takes them
-    QTimer m_settle;                 // gives the new swaybg time to draw before the others go
+    QTimer m_settle;                 // gives the new swaybg time to draw before the others go (GUI thread)
+    std::atomic<bool> m_started = false;  // applyOn() started a swaybg whose settling applied() starts
+    std::atomic<bool> m_othersUp = false; // a swaybg was started and the older ones have not been ended yet
     std::optional<Result> m_givenUp; // swaymsg hung once: it is not started again this run
 };

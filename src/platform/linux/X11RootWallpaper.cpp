@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QList>
+#include <QMutexLocker>
 #include <QRect>
 #include <QScreen>
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -120,19 +123,13 @@ private:
 };
 
 // The rectangles of the root, in its own pixels, that each get the whole picture.
-QList<QRect> fillAreas(const QRect& root, bool qtSharesTheDisplay)
+QList<QRect> fillAreas(const QRect& root, const QList<QRect>& qtMonitors)
 {
     QList<QRect> monitors;
-    if (qtSharesTheDisplay) {
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            // Qt keeps a screen's position in device pixels and scales only its size.
-            const QRect geometry = screen->geometry();
-            const QRect native =
-                QRect(geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize())
-                    .intersected(root);
-            if (!native.isEmpty() && !monitors.contains(native))
-                monitors.append(native);
-        }
+    for (const QRect& monitor : qtMonitors) {
+        const QRect native = monitor.intersected(root);
+        if (!native.isEmpty() && !monitors.contains(native))
+            monitors.append(native);
     }
     // A monitor that spans others (a virtual one, or the root's own) would only be painted over by them.
     QList<QRect> areas;
@@ -144,6 +141,111 @@ QList<QRect> fillAreas(const QRect& root, bool qtSharesTheDisplay)
     if (areas.isEmpty())
         areas.append(root);
     return areas;
+}
+
+quint32 littleEndian(const char* bytes, int count)
+{
+    quint32 value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes[i]);
+    return value;
+}
+
+// Reads an uncompressed 24- or 32-bit bitmap (what Tapestrel writes) averaged down to `target`, one row of the
+// file at a time: an 8K picture never stands whole in memory. A null image when the file is of another kind.
+QImage readBitmapShrunk(const QString& path, QSize target)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = file.read(54);
+    if (header.size() < 54 || !header.startsWith("BM"))
+        return {};
+    const char* h = header.constData();
+    const quint32 dataOffset = littleEndian(h + 10, 4);
+    const qint32 width = qint32(littleEndian(h + 18, 4));
+    const qint32 signedHeight = qint32(littleEndian(h + 22, 4));
+    const int bits = int(littleEndian(h + 28, 2));
+    const quint32 compression = littleEndian(h + 30, 4);
+    const qint64 height = std::abs(qint64(signedHeight));
+    if (compression != 0 || (bits != 24 && bits != 32) || width <= 0 || height <= 0 ||
+        target.width() > width || target.height() > height || target.isEmpty())
+        return {};
+    const bool bottomUp = signedHeight > 0;
+    const int bytesPerPixel = bits / 8;
+    const qint64 rowBytes = (qint64(width) * bytesPerPixel + 3) / 4 * 4;
+    if (file.size() < qint64(dataOffset) + rowBytes * height || !file.seek(dataOffset))
+        return {};
+
+    const int tw = target.width();
+    const int th = target.height();
+    std::vector<int> column(static_cast<size_t>(width));
+    std::vector<quint32> perColumn(size_t(tw), 0);
+    for (int x = 0; x < width; ++x) {
+        column[size_t(x)] = int(qint64(x) * tw / width);
+        ++perColumn[size_t(column[size_t(x)])];
+    }
+    QImage image(target, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    std::vector<quint64> sums(size_t(tw) * 3, 0);
+    QByteArray row(rowBytes, Qt::Uninitialized);
+    int rowsSummed = 0;
+    int current = -1; // the target row being summed
+    auto flush = [&] {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(current));
+        for (int x = 0; x < tw; ++x) {
+            const quint64 count = quint64(perColumn[size_t(x)]) * quint64(rowsSummed);
+            const quint64* sum = &sums[size_t(x) * 3];
+            out[x] = qRgb(int((sum[2] + count / 2) / count), int((sum[1] + count / 2) / count),
+                          int((sum[0] + count / 2) / count));
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+        rowsSummed = 0;
+    };
+    for (qint64 fileRow = 0; fileRow < height; ++fileRow) {
+        if (file.read(row.data(), rowBytes) != rowBytes)
+            return {};
+        const qint64 y = bottomUp ? height - 1 - fileRow : fileRow;
+        const int targetRow = int(y * th / height);
+        if (targetRow != current) {
+            if (current >= 0)
+                flush();
+            current = targetRow;
+        }
+        const auto* pixel = reinterpret_cast<const uchar*>(row.constData());
+        for (int x = 0; x < width; ++x, pixel += bytesPerPixel) {
+            quint64* sum = &sums[size_t(column[size_t(x)]) * 3];
+            sum[0] += pixel[0];
+            sum[1] += pixel[1];
+            sum[2] += pixel[2];
+        }
+        ++rowsSummed;
+    }
+    flush();
+    return image;
+}
+
+// The bitmap decoded just large enough to fill the largest of `areas`: the full picture only when it is no larger.
+QImage readForAreas(const QString& path, const QList<QRect>& areas, QString* error)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    double scale = 0;
+    for (const QRect& area : areas)
+        scale = std::max({scale, double(area.width()) / std::max(1, size.width()),
+                          double(area.height()) / std::max(1, size.height())});
+    if (size.isValid() && scale < 1) {
+        const QSize target(std::clamp(int(std::ceil(size.width() * scale)), 1, size.width()),
+                           std::clamp(int(std::ceil(size.height() * scale)), 1, size.height()));
+        QImage shrunk = readBitmapShrunk(path, target);
+        if (!shrunk.isNull())
+            return shrunk;
+    }
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        *error = reader.errorString();
+    return picture;
 }
 
 struct Atoms {
@@ -272,11 +374,10 @@ xcb_pixmap_t rootPixmap(const QByteArray& display)
     return pixmapProperty(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, intern(c, "_XROOTPMAP_ID"));
 }
 
-bool qtSharesTheDisplay(const QByteArray& display, const xcb_setup_t* setup)
+bool qtSharesTheDisplay(const QByteArray& display, const xcb_setup_t* setup, const ScreenLayout& screens)
 {
     // Qt's monitors describe this display only when Qt runs on it, and they cannot be told apart by X screen.
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-           QGuiApplication::platformName() == QLatin1StringView("xcb") && display == qgetenv("DISPLAY") &&
+    return screens.platform == QLatin1StringView("xcb") && display == screens.display &&
            xcb_setup_roots_length(setup) == 1;
 }
 
@@ -287,7 +388,7 @@ X11RootWallpaper::X11RootWallpaper(QByteArray display) : m_display(std::move(dis
     // Long enough for the last event of one change, short enough to feel like part of it.
     m_layoutSettled.setSingleShot(true);
     m_layoutSettled.setInterval(300);
-    QObject::connect(&m_layoutSettled, &QTimer::timeout, &m_layoutSettled, [this] { repaintForNewLayout(); });
+    QObject::connect(&m_layoutSettled, &QTimer::timeout, &m_layoutSettled, [this] { requestFollowUp(); });
 }
 
 QString X11RootWallpaper::desktopName() const
@@ -297,16 +398,30 @@ QString X11RootWallpaper::desktopName() const
 
 WallpaperSetter::Result X11RootWallpaper::apply(const QString& bitmapPath)
 {
-    const Painted painted = paint(bitmapPath);
+    const Result result = applyOn(bitmapPath, ScreenLayout::current());
+    applied();
+    return result;
+}
+
+WallpaperSetter::Result X11RootWallpaper::applyOn(const QString& bitmapPath, const ScreenLayout& screens)
+{
+    const Painted painted = paint(bitmapPath, screens);
+    const QMutexLocker lock(&m_shownLock);
     if (painted.result.ok && painted.monitorsFromQt) {
         m_shownBitmap = bitmapPath;
         m_shownPixmap = painted.pixmap;
-        followScreens();
     } else {
         // Whatever the root shows now, it is not a picture we could paint again.
         m_shownBitmap.clear();
     }
     return painted.result;
+}
+
+void X11RootWallpaper::applied()
+{
+    const QMutexLocker lock(&m_shownLock);
+    if (!m_shownBitmap.isEmpty())
+        followScreens();
 }
 
 void X11RootWallpaper::followScreens()
@@ -330,32 +445,38 @@ void X11RootWallpaper::followScreen(const QScreen* screen)
     QObject::connect(screen, &QScreen::geometryChanged, &m_layoutSettled, qOverload<>(&QTimer::start));
 }
 
-void X11RootWallpaper::repaintForNewLayout()
+void X11RootWallpaper::followUp(const ScreenLayout& screens)
 {
-    if (m_shownBitmap.isEmpty())
+    QString shownBitmap;
+    quint32 shownPixmap = 0;
+    {
+        const QMutexLocker lock(&m_shownLock);
+        shownBitmap = m_shownBitmap;
+        shownPixmap = m_shownPixmap;
+    }
+    if (shownBitmap.isEmpty())
         return;
     // Another program has set the root since: its picture stays, and this one is no longer ours to repaint.
-    if (rootPixmap(m_display) != m_shownPixmap) {
-        m_shownBitmap.clear();
+    if (rootPixmap(m_display) != shownPixmap) {
+        const QMutexLocker lock(&m_shownLock);
+        if (m_shownPixmap == shownPixmap)
+            m_shownBitmap.clear();
         return;
     }
     // Nobody asked for this change, so nobody is shown a failure; the root keeps the old layout until the next one.
-    const Painted painted = paint(m_shownBitmap);
-    if (painted.result.ok)
+    const Painted painted = paint(shownBitmap, screens);
+    if (painted.result.ok) {
+        const QMutexLocker lock(&m_shownLock);
         m_shownPixmap = painted.pixmap;
-    else
+    } else {
         qWarning("%s", qPrintable(painted.result.message));
+    }
 }
 
-X11RootWallpaper::Painted X11RootWallpaper::paint(const QString& bitmapPath) const
+X11RootWallpaper::Painted X11RootWallpaper::paint(const QString& bitmapPath, const ScreenLayout& screens) const
 {
     const QString shownPath = QDir::toNativeSeparators(bitmapPath);
     const QString displayName = m_display.isEmpty() ? tr("(default)") : QString::fromLocal8Bit(m_display);
-    QImageReader reader(bitmapPath);
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return {{false, tr("The wallpaper file %1 cannot be read: %2").arg(shownPath, reader.errorString())}};
-
     int defaultScreen = 0;
     const Connection connection(xcb_connect(m_display.isEmpty() ? nullptr : m_display.constData(), &defaultScreen));
     xcb_connection_t* c = connection.get();
@@ -367,13 +488,26 @@ X11RootWallpaper::Painted X11RootWallpaper::paint(const QString& bitmapPath) con
 
     const Atoms atoms{intern(c, "_XROOTPMAP_ID"), intern(c, "ESETROOT_PMAP_ID")};
     const xcb_setup_t* setup = xcb_get_setup(c);
-    const bool monitorsFromQt = qtSharesTheDisplay(m_display, setup);
+    const bool monitorsFromQt = qtSharesTheDisplay(m_display, setup, screens);
+    const QList<QRect> noMonitors;
+    QList<QList<QRect>> areas;
+    QList<QRect> allAreas;
+    for (auto roots = xcb_setup_roots_iterator(setup); roots.rem; xcb_screen_next(&roots)) {
+        const QRect root(0, 0, roots.data->width_in_pixels, roots.data->height_in_pixels);
+        areas.append(fillAreas(root, monitorsFromQt ? screens.monitors : noMonitors));
+        allAreas += areas.last();
+    }
+    QString readError;
+    const QImage picture = readForAreas(bitmapPath, allAreas, &readError);
+    if (picture.isNull())
+        return {{false, tr("The wallpaper file %1 cannot be read: %2").arg(shownPath, readError)}};
+
     QString failure;
     bool painted = false;
     xcb_pixmap_t pixmap = XCB_NONE;
+    qsizetype screenIndex = 0;
     for (auto roots = xcb_setup_roots_iterator(setup); roots.rem; xcb_screen_next(&roots)) {
-        const QRect root(0, 0, roots.data->width_in_pixels, roots.data->height_in_pixels);
-        const QString error = paintRoot(c, roots.data, picture, fillAreas(root, monitorsFromQt), atoms, &pixmap);
+        const QString error = paintRoot(c, roots.data, picture, areas.at(screenIndex++), atoms, &pixmap);
         painted = painted || error.isEmpty();
         if (failure.isEmpty())
             failure = error;

@@ -3,6 +3,7 @@
 #include "platform/WallpaperSetter.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QTimer>
 
 class QScreen;
@@ -19,7 +20,11 @@ public:
     // `display` as DISPLAY names it.
     explicit X11RootWallpaper(QByteArray display);
     QString desktopName() const override;
+    // On the GUI thread, with its monitors of now.
     Result apply(const QString& bitmapPath) override;
+    Result applyOn(const QString& bitmapPath, const ScreenLayout& screens) override;
+    void applied() override;
+    void followUp(const ScreenLayout& screens) override;
 
 private:
     struct Painted {
@@ -27,12 +32,12 @@ private:
         quint32 pixmap = 0;          // what the root shows now
         bool monitorsFromQt = false; // the layout came from Qt's screens, which say when it changes
     };
-    Painted paint(const QString& bitmapPath) const;
+    Painted paint(const QString& bitmapPath, const ScreenLayout& screens) const;
     void followScreens();
     void followScreen(const QScreen* screen);
-    void repaintForNewLayout();
 
     QByteArray m_display;
+    QMutex m_shownLock; // the shown bitmap and pixmap are set on the wallpaper's thread and read on the GUI's
     QString m_shownBitmap; // the bitmap the root shows, as we painted it; empty when it is not ours to repaint
     quint32 m_shownPixmap = 0;
     bool m_following = false;

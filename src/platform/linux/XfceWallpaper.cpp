@@ -7,8 +7,6 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -30,13 +28,12 @@ QDBusMessage xfconfCall(const QString& method, const QVariantList& arguments)
 }
 
 // The picture property of workspace 0 of every monitor, for a desktop that has never had a wallpaper set.
-QStringList firstPictureProperties()
+QStringList firstPictureProperties(const ScreenLayout& screens)
 {
     QStringList properties;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (int i = 0; i < screens.size(); ++i) {
+    for (qsizetype i = 0; i < screens.names.size(); ++i) {
         // xfdesktop names monitors after their output; without a name, by number as older versions did.
-        const QString monitor = screens[i]->name().isEmpty() ? QString::number(i) : screens[i]->name();
+        const QString monitor = screens.names[i].isEmpty() ? QString::number(i) : screens.names[i];
         properties << QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(monitor);
     }
     if (properties.isEmpty())
@@ -54,6 +51,11 @@ QString XfceWallpaper::desktopName() const
 }
 
 WallpaperSetter::Result XfceWallpaper::apply(const QString& bitmapPath)
+{
+    return applyOn(bitmapPath, ScreenLayout::current());
+}
+
+WallpaperSetter::Result XfceWallpaper::applyOn(const QString& bitmapPath, const ScreenLayout& screens)
 {
     if (!QFileInfo::exists(bitmapPath))
         return Result{false, DesktopTools::missingBitmap(bitmapPath), false};
@@ -77,7 +79,7 @@ WallpaperSetter::Result XfceWallpaper::apply(const QString& bitmapPath)
             pictures << it.key();
     }
     if (pictures.isEmpty())
-        pictures = firstPictureProperties();
+        pictures = firstPictureProperties(screens);
 
     // xfdesktop does not reload a picture whose name it already shows.
     FreshName fresh(bitmapPath);

@@ -15,7 +15,9 @@ public:
     explicit XfceWallpaper(QDBusConnection bus = QDBusConnection::sessionBus(),
                            int timeoutMs = DesktopTools::defaultTimeoutMs);
     QString desktopName() const override;
+    // On the GUI thread, with its monitors of now.
     Result apply(const QString& bitmapPath) override;
+    Result applyOn(const QString& bitmapPath, const ScreenLayout& screens) override;
 
 private:
     Result failed(const QString& bitmapPath, const QDBusMessage& reply);
