@@ -60,7 +60,16 @@ try:
     # Right click on the icon: the menu. Its last item, "E&xit", ends the program and writes the list.
     x, y, width, height = trayer_icons()[0]
     click(x + width // 2, y + height // 2, button=3)
-    menu = wait_for(lambda: visible_popups("tapestrel"), what="the icon's menu")[0]
+    menu = None
+    for _ in range(3):
+        # On a busy machine a click right after the icon docks can reach it before it takes clicks: click again,
+        # as a person would.
+        try:
+            menu = wait_for(lambda: visible_popups("tapestrel"), timeout=4, what="the icon's menu")[0]
+            break
+        except AssertionError:
+            click(x + width // 2, y + height // 2, button=3)
+    check(menu is not None, "a right click on the icon shows its menu")
     mx, my, mwidth, mheight = window_geometry(menu)
     click(mx + mwidth // 2, my + mheight - 10)
     check(first.wait(timeout=20) == 0, "Exit ends the program with status 0")

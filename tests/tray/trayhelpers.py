@@ -85,11 +85,17 @@ def main_windows():
 def map_state(window):
     """IsViewable, IsUnMapped, IsUnviewable, or Gone when the window no longer exists. An xwininfo that fails for
     any other reason says nothing about the window, and stops the test."""
-    result = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, timeout=10)
-    if result.returncode != 0:
+    for attempt in range(5):
+        result = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, timeout=10)
+        if result.returncode == 0:
+            break
         if "No such window" in result.stderr:
             return "Gone"
-        raise RuntimeError(f"xwininfo -id {window} failed: {result.stderr.strip()}")
+        # A child going away while xwininfo walks the tree (an X error naming another window) fails the query,
+        # not the window: ask again.
+        named = [int(x, 16) for x in re.findall(r"X Error: \d+: Bad \w+: (0x[0-9a-fA-F]+)", result.stderr)]
+        if not named or window in named or attempt == 4:
+            raise RuntimeError(f"xwininfo -id {window} failed: {result.stderr.strip()}")
     match = re.search(r"Map State: (\w+)", result.stdout)
     if not match:
         raise RuntimeError(f"xwininfo -id {window} gave no map state: {result.stdout.strip()}")
