@@ -443,9 +443,8 @@ void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName()
     QProcess writer;
     // LeakSanitizer cannot run under a tracer: in the sanitizer build the traced writer goes without it.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     writer.setProcessEnvironment(environment);
     writer.start(strace, arguments << QString::fromUtf8(WRITE_BITMAP) << source << target);
     QVERIFY(writer.waitForFinished(60000));
