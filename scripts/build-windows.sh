@@ -149,5 +149,75 @@ else
     echo "libjpeg-turbo $jpeg_version for Windows: built in $(minutes "$elapsed")"
 fi
 
-echo "Qt prefix: $qt_prefix"
-echo "libjpeg-turbo prefix: $jpeg_prefix"
+
+
+
+# Tapestrel itself. The tests built for Windows run under Wine (TAPESTREL_WINDOWS_TESTS=ON; scripts/test.sh asks).
+version=$(sed -n 's/^project(Tapestrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+mkdir -p "$build"
+started=$(date +%s)
+if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DTAPESTREL_WINDOWS_PREFIXES="$qt_prefix;$jpeg_prefix" -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DTAPESTREL_BUILD_BENCH=OFF \
+        -DTAPESTREL_BUILD_TESTS="${TAPESTREL_WINDOWS_TESTS:-OFF}" >"$build/configure.log" 2>&1; then
+    cat "$build/configure.log"; exit 1
+fi
+if ! nice -n 10 cmake --build "$build" --parallel "$jobs" >"$build/build.log" 2>&1; then
+    grep -v -E '^\[[0-9]+/[0-9]+\]' "$build/build.log"; exit 1
+fi
+grep -E 'warning:' "$build/build.log" || true
+echo "tapestrel.exe: built in $(minutes $(($(date +%s) - started)))"
+
+# The package folder: the program with every DLL it loads that Windows does not ship, found the way the loader
+# does (the import tables, followed through each DLL found), and the plugins Qt loads by name.
+stage=$build/package/Tapestrel-$version
+rm -rf "$build/package" && mkdir -p "$stage"
+cp "$build/src/tapestrel.exe" "$stage/"
+for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll imageformats/qgif.dll; do
+    mkdir -p "$stage/$(dirname "$plugin")"
+    cp "$qt_prefix/plugins/$plugin" "$stage/$plugin"
+done
+dll_folders=("$qt_prefix/bin" "$(dirname "$($triplet-g++-posix -print-libgcc-file-name)")" /usr/$triplet/lib)
+pending=("$stage"/tapestrel.exe "$stage"/*/*.dll)
+while [ ${#pending[@]} -gt 0 ]; do
+    file=${pending[0]}; pending=("${pending[@]:1}")
+    for dll in $($triplet-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+        [ -e "$stage/$dll" ] && continue
+        for folder in "${dll_folders[@]}"; do
+            if [ -f "$folder/$dll" ]; then
+                cp "$folder/$dll" "$stage/$dll"; pending+=("$stage/$dll"); break
+            fi
+        done
+    done
+done
+find "$stage" -name '*.dll' -o -name '*.exe' | xargs $triplet-strip --strip-unneeded
+cp "$root/README.md" "$stage/README.txt"
+
+zip=$build/Tapestrel-$version-win64.zip
+rm -f "$zip"
+(cd "$build/package" && zip -qr -9 "$zip" "Tapestrel-$version")
+
+# The installer lists each file it installs, so that the uninstaller removes those and nothing else.
+{
+    find "$stage" -mindepth 1 -type d -printf '%P\n' | sort | while read -r dir; do
+        printf 'CreateDirectory "$INSTDIR\\%s"\n' "${dir//\//\\}"
+    done
+    find "$stage" -type f -printf '%P\n' | sort | while read -r file; do
+        printf 'File "/oname=%s" "%s"\n' "${file//\//\\}" "$stage/$file"
+    done
+} >"$build/package/install-files.nsh"
+{
+    find "$stage" -type f -printf '%P\n' | sort | while read -r file; do
+        printf 'Delete "$INSTDIR\\%s"\n' "${file//\//\\}"
+    done
+    find "$stage" -mindepth 1 -type d -printf '%P\n' | sort -r | while read -r dir; do
+        printf 'RMDir "$INSTDIR\\%s"\n' "${dir//\//\\}"
+    done
+} >"$build/package/uninstall-files.nsh"
+setup=$build/Tapestrel-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DMAKER="$(sed -n 's/^TAPESTREL_MAKER_NAME:STRING=//p' "$build/CMakeCache.txt")" \
+    -DFILES="$build/package" -DOUTFILE="$setup" -DICON="$build/assets/rendered/tapestrel.ico" \
+    "$root/scripts/windows/installer.nsi" >"$build/package/makensis.log" 2>&1 || { cat "$build/package/makensis.log"; exit 1; }
+
+echo "Windows package: $zip ($(du -k "$zip" | cut -f1) kB)"
+echo "Windows installer: $setup ($(du -k "$setup" | cut -f1) kB)"
