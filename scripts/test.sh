@@ -4,8 +4,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" all
 mkdir -p "$root/build"
-"$root/scripts/build.sh" "$root/build/release"
+# Tapestrel for Windows first (Qt for Windows comes from the cache after the first run): the Linux build's tests
+# include the Windows package under Wine, and the Windows build's own test programs run under Wine as well.
+TAPESTREL_WINDOWS_TESTS=ON "$root/scripts/build-windows.sh" "$root/build/windows"
+"$root/scripts/build.sh" "$root/build/release" -DTAPESTREL_WINDOWS_BUILD="$root/build/windows"
 (cd "$root/build/release" && ctest --output-on-failure -j "$(nproc)")
+(cd "$root/build/windows" && ctest --output-on-failure -j "$(nproc)" -L windows)
 
 # The same test programs once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 "$root/scripts/build.sh" "$root/build/sanitize" -DTAPESTREL_SANITIZE=ON -DTAPESTREL_BUILD_BENCH=OFF
