@@ -69,6 +69,10 @@ exit_program() {
     echo "ok: \"Exit\" ended the program"
 }
 
+install_location() {
+    "$wine64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tapestrel' /v InstallLocation \
+        2>/dev/null | tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p'
+}
 registry_wallpaper() {
     "$wine64" reg query 'HKCU\Control Panel\Desktop' /v Wallpaper 2>/dev/null | tr -d '\r' |
         sed -n 's/^ *Wallpaper *REG_SZ *//p'
@@ -132,7 +136,9 @@ installed=$WINEPREFIX/drive_c/Program\ Files/Tapestrel
 [ -f "$installed/uninstall.exe" ] || fail "no uninstaller in C:\\Program Files\\Tapestrel"
 shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/*' -name 'The Tapestrel.lnk' | head -n1)
 [ -n "$shortcut" ] || fail "no Start-menu entry"
-echo "ok: installed into C:\\Program Files\\Tapestrel with a Start-menu entry"
+[ "$(install_location)" = 'C:\Program Files\Tapestrel' ] ||
+    fail "the uninstall key names '$(install_location)' as the install folder"
+echo "ok: installed into C:\\Program Files\\Tapestrel with a Start-menu entry and an uninstall key"
 
 start "C:\\Program Files\\Tapestrel\\tapestrel.exe" "$T/installed-run.log"
 wait_for 10 test -f "$roaming_data/wallppr.txt" || fail "no wallppr.txt in the user's data folder $roaming_data"
@@ -147,8 +153,7 @@ exit_program
 "$wineserver" -w
 [ -e "$installed" ] && fail "the uninstaller left $(find "$installed" | head -n 5 | xargs)"
 [ -e "$shortcut" ] && fail "the uninstaller left the Start-menu entry"
-"$wine64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tapestrel' >/dev/null 2>&1 &&
-    fail "the uninstaller left its registry key"
+install_location | grep -q . && fail "the uninstaller left its registry key"
 [ -f "$roaming_data/Images/garden.bmp" ] && [ -f "$roaming_data/wallppr.txt" ] ||
     fail "the uninstaller removed the user's pictures"
 echo "ok: the uninstaller removed the program and kept the user's pictures"
