@@ -90,7 +90,7 @@ qt_prefix=$cache/qt-${qt_version%%+*}-$key
 if [ -f "$qt_prefix/.complete" ]; then
     echo "Qt $qt_version for Windows: cache used ($qt_prefix, built in $(minutes "$(cat "$qt_prefix/.complete")"))"
 else
-    echo "Qt $qt_version for Windows: not in the cache, building it into $qt_prefix (takes about 25 min on 2 cores)"
+    echo "Qt $qt_version for Windows: not in the cache, building it into $qt_prefix (about 25 min on 2 idle cores, niced)"
     ensure_source_archive
     work=$cache/work/qt-$key
     mkdir -p "$work"
@@ -123,7 +123,8 @@ fi
 
 # libjpeg-turbo decodes JPEG pictures on every system; a static library keeps it out of the package's DLLs.
 jpeg_key=$( { echo "$jpeg_version $compiler_version"; cat "$toolchain"; } | sha256sum | cut -c1-12)
-jpeg_prefix=$cache/libjpeg-turbo-${jpeg_version%%-*}-$jpeg_key
+jpeg_upstream=${jpeg_version#*:}
+jpeg_prefix=$cache/libjpeg-turbo-${jpeg_upstream%%-*}-$jpeg_key
 if [ -f "$jpeg_prefix/.complete" ]; then
     echo "libjpeg-turbo $jpeg_version for Windows: cache used"
 else
