@@ -156,6 +156,11 @@ fi
 # Tapestrel itself. The tests built for Windows run under Wine (TAPESTREL_WINDOWS_TESTS=ON; scripts/test.sh asks).
 version=$(sed -n 's/^project(Tapestrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 mkdir -p "$build"
+# Libraries found in another Qt or libjpeg-turbo build stay in CMake's cache: start afresh when those changed.
+if [ -f "$build/CMakeCache.txt" ] &&
+   ! grep -qxF "TAPESTREL_WINDOWS_PREFIXES:UNINITIALIZED=$qt_prefix;$jpeg_prefix" "$build/CMakeCache.txt"; then
+    rm -f "$build/CMakeCache.txt"
+fi
 started=$(date +%s)
 if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DTAPESTREL_WINDOWS_PREFIXES="$qt_prefix;$jpeg_prefix" -DQT_HOST_PATH=/usr \

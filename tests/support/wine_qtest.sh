@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Runs one Qt Test program built for Windows under Wine, in the Wine prefix this test run made
-# (TAPESTREL_WINE_PREFIX), on Qt's offscreen platform or the one TAPESTREL_WINE_QPA names ("windows": real Wine
-# windows on the test's X server, with the fonts Windows programs get there), and prints its report.
+# (TAPESTREL_WINE_PREFIX), on Qt's offscreen platform, and prints its report.
 #   wine_qtest.sh TEST_EXE [QtTest options...]
 # TAPESTREL_WINE_DLL_PATH lists the Unix folders of the DLLs the program loads (Qt, the mingw runtime).
 set -u
@@ -12,7 +11,7 @@ wine64=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
 export WINEPREFIX=$TAPESTREL_WINE_PREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
 # Wine passes no variable whose name starts with QT_; WINEQT_X arrives as QT_X.
-export WINEQT_QPA_PLATFORM=${TAPESTREL_WINE_QPA:-offscreen} WINEQT_LOGGING_RULES="qt.qpa.*=false"
+export WINEQT_QPA_PLATFORM=offscreen WINEQT_LOGGING_RULES="qt.qpa.*=false"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 path=
 IFS=: read -r -a folders <<<"${TAPESTREL_WINE_DLL_PATH:-}"

@@ -14,30 +14,21 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.d
 get_filename_component(pthread_runtime ${winpthread} DIRECTORY)
 set(TAPESTREL_WINE_DLL_PATH "$<TARGET_FILE_DIR:Qt6::Core>:${gcc_runtime}:${pthread_runtime}")
 
-# wine_platform, when set to "windows" around a test's registration, runs it on Qt's Windows platform with real
-# Wine windows on a private X server; otherwise it runs on Qt's offscreen platform.
 function(tapestrel_add_wine_test name)
-    set(isolate)
-    set(platform offscreen)
-    if(wine_platform STREQUAL "windows")
-        set(isolate --x)
-        set(platform windows)
-    endif()
-    add_test(NAME ${name} COMMAND ${TAPESTREL_ISOLATE} ${isolate} -- ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../support/wine_qtest.sh
+    add_test(NAME ${name} COMMAND ${TAPESTREL_ISOLATE} -- ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../support/wine_qtest.sh
              $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "TAPESTREL_WINE_PREFIX=${wine_prefix};TAPESTREL_WINE_DLL_PATH=${TAPESTREL_WINE_DLL_PATH};TAPESTREL_WINE_QPA=${platform}"
+        ENVIRONMENT "TAPESTREL_WINE_PREFIX=${wine_prefix};TAPESTREL_WINE_DLL_PATH=${TAPESTREL_WINE_DLL_PATH}"
         FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 300)
 endfunction()
 
 set(tests ${CMAKE_CURRENT_LIST_DIR}/..)
 tapestrel_add_test(NAME tst_Scheduler SOURCES ${tests}/scheduler/tst_Scheduler.cpp)
-# The windows' layout checks need the fonts Wine gives Windows programs; Qt's offscreen platform has none of its
-# own on Windows.
-set(wine_platform windows)
-tapestrel_add_test(NAME tst_frmTimer SOURCES ${tests}/scheduler/tst_frmTimer.cpp)
-tapestrel_add_test(NAME tst_MainForm SOURCES ${tests}/main_window/tst_MainForm.cpp)
-unset(wine_platform)
+tapestrel_add_test(NAME tst_LibraryNames SOURCES ${tests}/library/tst_LibraryNames.cpp)
+# Not yet for Windows: tst_MainForm, tst_frmTimer and tst_About check that captions fit, which Qt's offscreen
+# platform cannot tell on Windows (it has no fonts of its own there), and on Qt's Windows platform under Wine their
+# windows do not always become active; tst_ListFile, tst_LibraryCopy and tst_SingleInstance use Linux mounts and
+# sockets.
 find_package(JPEG REQUIRED)
 tapestrel_add_test(NAME tst_WallpaperBitmap SOURCES ${tests}/wallpaper/tst_WallpaperBitmap.cpp
                    ${tests}/wallpaper/BitmapReader.h LINK JPEG::JPEG)
