@@ -6,11 +6,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$root/build"
 # Every test runs here, or fails: none may skip a part it cannot have.
 unset TAPESTREL_TEST_SKIP
+# Tapestrel for Windows first (Qt for Windows comes from the cache after the first run): the Linux build's tests
+# include the Windows package under Wine, and the Windows build's own test programs run under Wine as well.
+TAPESTREL_WINDOWS_TESTS=ON "$root/scripts/build-windows.sh" "$root/build/windows"
 # scripts/run.sh builds the same folder without the tests: say every option this run needs, never inherit them.
 "$root/scripts/build.sh" "$root/build/release" -DTAPESTREL_BUILD_TESTS=ON -DTAPESTREL_BUILD_BENCH=ON \
-    -DTAPESTREL_SANITIZE=OFF
+    -DTAPESTREL_SANITIZE=OFF -DTAPESTREL_WINDOWS_BUILD="$root/build/windows"
 # A folder without tests is a failure, not a pass.
 (cd "$root/build/release" && ctest --no-tests=error --output-on-failure -j "$(nproc)")
+(cd "$root/build/windows" && ctest --no-tests=error --output-on-failure -j "$(nproc)" -L windows)
 
 # The same test programs once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 "$root/scripts/build.sh" "$root/build/sanitize" -DTAPESTREL_SANITIZE=ON -DTAPESTREL_BUILD_TESTS=ON \

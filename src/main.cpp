@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -15,7 +16,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("tapestrel"));
     QApplication::setApplicationVersion(QStringLiteral("4.0.1"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.tapestrel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/tapestrel.svg")));
+    // Rendered at build time in every size a desktop asks for, so no system needs an SVG reader for it.
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/assets/tapestrel-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // The program ends when MainForm unloads, not when its last window hides: in the tray it has none on screen.
     QApplication::setQuitOnLastWindowClosed(false);
 

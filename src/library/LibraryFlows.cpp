@@ -5,6 +5,7 @@
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
 #include "platform/Dialogs.h"
+#include "platform/FolderListing.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -62,15 +63,13 @@ bool LibraryFlows::addFile(const QString& sel)
         warn(tr("%1 does not name a file, so there is nothing to add.").arg(shownPath));
         return false;
     }
-#ifndef Q_OS_WIN
-    // The list leaves out dot names, as the file manager does here; on Windows hiding is an attribute instead.
-    if (bare.startsWith(u'.')) {
+    // The list leaves out dot names, as the file manager does here.
+    if (FolderListing::dotNamesHidden && bare.startsWith(u'.')) {
         warn(tr("%1 is a hidden file: in the library it would not show in the list.\n"
                 "Please rename it so that its name does not start with a dot, then add it again.")
                  .arg(shownPath));
         return false;
     }
-#endif
 
     LibraryNames::CheckImageName(services.module, library, bare);
     if (services.module.ImageNameInUse) {

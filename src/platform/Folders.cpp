@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -46,7 +47,14 @@ Folders Folders::forProgramIn(const QString& programFolder, const QString& userD
 
 Folders Folders::forRunningProgram()
 {
-#ifdef TAPESTREL_INSTALLED_BINDIR
+#if defined(Q_OS_WIN)
+    // The installer records where it put the program, wherever the administrator chose.
+    const QString installedBin =
+        QSettings(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tapestrel"),
+                  QSettings::Registry64Format)
+            .value(QStringLiteral("InstallLocation"))
+            .toString();
+#elif defined(TAPESTREL_INSTALLED_BINDIR)
     const QString installedBin = QStringLiteral(TAPESTREL_INSTALLED_BINDIR);
 #else
     const QString installedBin;

@@ -65,7 +65,11 @@ void TestLibraryNames::anythingByTheNameIsInUse_data()
     QTest::addColumn<bool>("inUse");
     QTest::newRow("a picture file") << "picture" << true;
     QTest::newRow("an empty file") << "empty" << true;
-    QTest::newRow("a file nobody may read") << "unreadable" << true;
+    // Windows has no permission bits: a read-only file stands for a file the user may not change.
+    if (QDir::separator() == u'\\')
+        QTest::newRow("a read-only file") << "read-only" << true;
+    else
+        QTest::newRow("a file nobody may read") << "unreadable" << true;
     QTest::newRow("a folder") << "folder" << true;
     QTest::newRow("a link that leads nowhere") << "dangling" << true;
     QTest::newRow("nothing at all") << "none" << false;
@@ -84,6 +88,9 @@ void TestLibraryNames::anythingByTheNameIsInUse()
     else if (kind == "unreadable") {
         QVERIFY(TestPictures::writeBytes(path, "x"));
         QVERIFY(QFile::setPermissions(path, {}));
+    } else if (kind == "read-only") {
+        QVERIFY(TestPictures::writeBytes(path, "x"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     } else if (kind == "folder")
         QVERIFY(QDir(dir.path()).mkdir("sea shore.jpg"));
     else if (kind == "dangling")
@@ -140,6 +147,8 @@ void TestLibraryNames::sameIgnoringCaseFoldsEveryScript()
 
 void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo()
 {
+    if (QDir::separator() == u'\\')
+        return; // Windows' folders ignore case: the next test covers them
     QTemporaryDir dir; // the test's own temporary folder: a Linux file system, where case matters
     QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
     QVERIFY(!LibraryNames::ignoresCase(dir.path(), {"sea.jpg"}));
@@ -151,6 +160,20 @@ void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo()
 
 void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
 {
+    if (QDir::separator() == u'\\') {
+        // The user's own temporary folder ignores case, as every Windows folder does.
+        QTemporaryDir dir;
+        QVERIFY(TestPictures::writeBytes(dir.filePath("Sea Shore.jpg"), "picture bytes"));
+        QVERIFY(LibraryNames::ignoresCase(dir.path(), {"Sea Shore.jpg"}));
+        Module1 module;
+        for (const char* name : {"Sea Shore.jpg", "sea shore.jpg", "SEA SHORE.JPG"}) {
+            LibraryNames::CheckImageName(module, dir.path(), QString::fromLatin1(name));
+            QVERIFY2(module.ImageNameInUse, name);
+        }
+        LibraryNames::CheckImageName(module, dir.path(), "sea.jpg");
+        QVERIFY(!module.ImageNameInUse);
+        return;
+    }
     const QString mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/usr/sbin", "/sbin"});
     const QString fusefat = QStandardPaths::findExecutable("fusefat");
     if (mkfs.isEmpty() || fusefat.isEmpty() || !QFile::exists("/dev/fuse"))

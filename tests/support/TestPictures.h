@@ -13,7 +13,7 @@ namespace TestPictures {
 bool write(const QString& path, const char* format, QColor colour = QColor(200, 100, 50), int width = 64,
            int height = 48);
 
-// Writes `image` in `format` ("JPEG", "BMP", "GIF", "PNG"); GIF through ImageMagick, as Qt cannot write it.
+// Writes `image` in `format` ("JPEG", "BMP", "GIF", "PNG"); a GIF holds at most 256 colours, exactly.
 bool write(const QString& path, const char* format, const QImage& image);
 
 // The same picture as an image, for comparisons.

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The Windows package as a user gets it, run under Wine on the test's X server with a window manager, in a Wine
+# prefix of this run's own:
+#  1. the zip unpacked into a folder of the user's: the program starts, its window shows, the library ("Images" and
+#     an empty "wallppr.txt") is made beside it, "Set Wall Paper" gives Windows a bitmap in the user's local data
+#     folder, and "Exit" writes the list with CR LF;
+#  2. the installer run silently: the program goes under Program Files with a Start-menu entry, and once started
+#     keeps its library in the user's data folder; the uninstaller removes the program and leaves the pictures.
+#
+#   tst_WindowsPackage.sh WINDOWS_BUILD_DIR VERSION QUERY_EXE     (through isolate.sh --wm)
+# QUERY_EXE prints the wallpaper Windows reports (SPI_GETDESKWALLPAPER).
+set -u
+build=$1 version=$2 query=$3
+zip=$build/Tapestrel-$version-win64.zip
+setup=$build/Tapestrel-$version-setup.exe
+wine64=/usr/lib/wine/wine64 wine32=/usr/lib/wine/wine wineserver=/usr/lib/wine/wineserver
+title="The Tapestrel - Version $version"
+fail() { echo "FAIL: $*"; exit 1; }
+for needed in "$zip" "$setup" "$query" "$wine64" "$wine32" "$wineserver"; do
+    [ -e "$needed" ] || fail "$needed is missing (scripts/build-windows.sh makes the package)"
+done
+: "${TAPESTREL_TEST_TMP:?run it through tests/support/isolate.sh --wm}" "${DISPLAY:?run it through tests/support/isolate.sh --wm}"
+T=$TAPESTREL_TEST_TMP
+# No Mono or Gecko prompts, and no menu entries written into the (temporary) home.
+export WINEPREFIX=$T/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+export LC_ALL=C.UTF-8
+
+program=
+cleanup() {
+    local status=$?
+    "$wineserver" -k 2>/dev/null # only this prefix's server and its programs
+    "$wineserver" -w 2>/dev/null
+    [ -n "$program" ] && wait "$program" 2>/dev/null
+    exit "$status"
+}
+trap cleanup EXIT
+
+wait_for() { # wait_for SECONDS command...
+    local limit=$(($1 * 10)); shift
+    for ((n = 0; n < limit; n++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1; }
+has_window() { [ -n "$(window)" ]; }
+gone() { ! kill -0 "$program" 2>/dev/null; }
+
+# start EXE LOG: starts the program and waits for its main window.
+start() {
+    "$wine64" "$1" >"$2" 2>&1 &
+    program=$!
+    wait_for 120 has_window || { cat "$2"; fail "the window \"$title\" did not appear for $1"; }
+    echo "ok: the window \"$title\" appeared"
+}
+
+# click X Y: a click at the point of the main window's client area, where the button is laid out.
+click() {
+    local w
+    w=$(window)
+    xdotool mousemove --window "$w" "$1" "$2" click 1
+}
+# The buttons' centres, from their places in the window (in twips, 15 to the pixel at 96 dpi).
+set_wallpaper() { click 200 252; }
+exit_program() {
+    click 56 252
+    wait_for 30 gone || fail "the program did not end after \"Exit\""
+    wait "$program"; local status=$?
+    program=
+    [ "$status" = 0 ] || fail "the program ended with status $status"
+    echo "ok: \"Exit\" ended the program"
+}
+
+install_location() {
+    "$wine64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tapestrel' /v InstallLocation \
+        2>/dev/null | tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p'
+}
+registry_wallpaper() {
+    "$wine64" reg query 'HKCU\Control Panel\Desktop' /v Wallpaper 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *Wallpaper *REG_SZ *//p'
+}
+
+started=$SECONDS
+env -u DISPLAY "$wine64" wineboot --init >/dev/null 2>&1 && "$wineserver" -w
+echo "Wine prefix made in $((SECONDS - started)) s"
+users=$WINEPREFIX/drive_c/users/$(id -un)
+[ -d "$users" ] || users=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
+local_data=$users/AppData/Local/tapestrel
+roaming_data=$users/AppData/Roaming/tapestrel
+
+echo "--- the zip, unpacked into a folder of the user's"
+unpacked="$T/my programs"
+mkdir -p "$unpacked"
+unzip -q "$zip" -d "$unpacked" || fail "the zip does not unpack"
+here=$unpacked/Tapestrel-$version
+[ -f "$here/tapestrel.exe" ] || fail "the zip holds no Tapestrel-$version/tapestrel.exe"
+start "$here/tapestrel.exe" "$T/zip-run1.log"
+wait_for 10 test -d "$here/Images" || fail "no Images folder beside the program"
+[ -f "$here/wallppr.txt" ] || fail "no wallppr.txt beside the program"
+[ -s "$here/wallppr.txt" ] && fail "wallppr.txt is not empty at the first start"
+echo "ok: Images and an empty wallppr.txt beside the program"
+[ -e "$roaming_data/Images" ] && fail "a library was made in the user's data folder as well"
+
+set_wallpaper
+wait_for 30 sh -c "\"$wine64\" reg query 'HKCU\\Control Panel\\Desktop' /v Wallpaper 2>/dev/null | grep -qi 'tapestrel'" ||
+    fail "the registry names no Tapestrel bitmap as the wallpaper: '$(registry_wallpaper)'"
+stored=$(registry_wallpaper)
+echo "HKCU\\Control Panel\\Desktop\\Wallpaper: $stored"
+case $stored in
+    [Cc]:\\users\\*\\AppData\\Local\\tapestrel\\Tapestrel*.bmp) ;;
+    *) fail "the wallpaper is not a bitmap in the user's local data folder: $stored" ;;
+esac
+reported=$("$wine64" "$query" | tr -d '\r')
+[ "$reported" = "$stored" ] || fail "SPI_GETDESKWALLPAPER reports '$reported', the registry '$stored'"
+echo "ok: SPI_GETDESKWALLPAPER agrees"
+bitmap=$("$wine64" winepath -u "$stored" 2>/dev/null | tr -d '\r')
+[ -f "$bitmap" ] || fail "the wallpaper file $bitmap does not exist"
+[ "$(head -c 2 "$bitmap")" = BM ] || fail "the wallpaper file is not a bitmap"
+echo "ok: the wallpaper is the bitmap $bitmap"
+
+exit_program
+# Two pictures added to the library while the program is not running; the next session's list names them.
+convert -size 8x6 xc:red "BMP3:$here/Images/sunset.bmp" && convert -size 8x6 xc:blue "BMP3:$here/Images/Beach.bmp" ||
+    fail "cannot make the pictures"
+start "$here/tapestrel.exe" "$T/zip-run2.log"
+exit_program
+listed=$(od -An -c "$here/wallppr.txt" | tr -s ' \n' ' ')
+expected=$(printf 'Beach.bmp\r\nsunset.bmp\r\n' | od -An -c | tr -s ' \n' ' ')
+[ "$listed" = "$expected" ] || fail "wallppr.txt holds '$listed', not '$expected'"
+echo "ok: wallppr.txt lists the pictures, each line ended by CR LF"
+
+echo "--- the installer, run silently"
+"$wine32" "$setup" /S >"$T/setup.log" 2>&1 || { cat "$T/setup.log"; fail "the installer failed"; }
+"$wineserver" -w
+installed=$WINEPREFIX/drive_c/Program\ Files/Tapestrel
+[ -f "$installed/tapestrel.exe" ] || fail "no tapestrel.exe in C:\\Program Files\\Tapestrel"
+[ -f "$installed/platforms/qwindows.dll" ] || fail "no platforms\\qwindows.dll in C:\\Program Files\\Tapestrel"
+[ -f "$installed/uninstall.exe" ] || fail "no uninstaller in C:\\Program Files\\Tapestrel"
+shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/*' -name 'The Tapestrel.lnk' | head -n1)
+[ -n "$shortcut" ] || fail "no Start-menu entry"
+[ "$(install_location)" = 'C:\Program Files\Tapestrel' ] ||
+    fail "the uninstall key names '$(install_location)' as the install folder"
+echo "ok: installed into C:\\Program Files\\Tapestrel with a Start-menu entry and an uninstall key"
+
+start "C:\\Program Files\\Tapestrel\\tapestrel.exe" "$T/installed-run.log"
+wait_for 10 test -f "$roaming_data/wallppr.txt" || fail "no wallppr.txt in the user's data folder $roaming_data"
+[ -d "$roaming_data/Images" ] || fail "no Images folder in the user's data folder"
+[ -e "$installed/Images" ] || [ -e "$installed/wallppr.txt" ] && fail "the installed program made its library in Program Files"
+echo "ok: the installed program keeps its library in the user's data folder"
+convert -size 8x6 xc:green "BMP3:$roaming_data/Images/garden.bmp" || fail "cannot make a picture"
+exit_program
+
+"$wine32" "$installed/uninstall.exe" /S >"$T/uninstall.log" 2>&1 || { cat "$T/uninstall.log"; fail "the uninstaller failed"; }
+# The uninstaller runs on from a copy of itself in the temporary folder: wait for every program of the prefix.
+"$wineserver" -w
+[ -e "$installed" ] && fail "the uninstaller left $(find "$installed" | head -n 5 | xargs)"
+[ -e "$shortcut" ] && fail "the uninstaller left the Start-menu entry"
+install_location | grep -q . && fail "the uninstaller left its registry key"
+[ -f "$roaming_data/Images/garden.bmp" ] && [ -f "$roaming_data/wallppr.txt" ] ||
+    fail "the uninstaller removed the user's pictures"
+echo "ok: the uninstaller removed the program and kept the user's pictures"
