@@ -180,8 +180,10 @@ private slots:
     void implausibleHeadersAreRefusedBeforeDecoding();
     void damagedJpegLeavesThePreviousBitmap();
     void leftoversOfAnInterruptedWriteAreClearedAfterAnHour();
+#ifdef WRITE_BITMAP // the order of the system calls is read with strace, where the build has the writer for it
     void theDataReachesTheDiskBeforeItsName_data();
     void theDataReachesTheDiskBeforeItsName();
+#endif
 
 private:
     QTemporaryDir m_dir;
@@ -394,6 +396,7 @@ void TestWallpaperBitmap::leftoversOfAnInterruptedWriteAreClearedAfterAnHour()
     QVERIFY(QFileInfo::exists(unrelated));
 }
 
+#ifdef WRITE_BITMAP
 void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName_data()
 {
     QTest::addColumn<QByteArray>("format");
@@ -488,6 +491,7 @@ void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName()
     }
     QCOMPARE(leftovers(folder), QStringList());
 }
+#endif
 
 QTEST_GUILESS_MAIN(TestWallpaperBitmap)
 #include "tst_WallpaperBitmap.moc"
