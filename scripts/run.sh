@@ -45,7 +45,7 @@ sleep 0.5
 
 "$program" &
 pids+=($!)
-window=$(xdotool search --sync --limit 1 --name '^The Tapestrel - Version 4.0.1$')
+window=$(xdotool search --sync --limit 1 --name '^The Tapestrel - Version [0-9.]+$')
 sleep 0.5
 # "Set Wall Paper", clicked as a person would: the preview holds the built-in picture at start.
 eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -1,3 +1,4 @@
+#include "Version.h"
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
 #include "platform/Clock.h"
@@ -14,7 +15,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tapestrel"));
-    QApplication::setApplicationVersion(QStringLiteral("4.0.1"));
+    QApplication::setApplicationVersion(QString::fromUtf16(TapestrelVersion));
     QApplication::setDesktopFileName(QStringLiteral("org.example.tapestrel"));
     // Rendered at build time in every size a desktop asks for, so no system needs an SVG reader for it.
     QIcon icon;

@@ -1,5 +1,6 @@
 #include "about/frmAbout.h"
 
+#include "Version.h"
 #include "about/ContactLinks.h"
 #include "main_window/EnterKey.h"
 #include "main_window/Twips.h"
@@ -88,7 +89,7 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("The Tapestrel V4.0.1"));
+    setWindowTitle(QStringLiteral("The Tapestrel V") + QString::fromUtf16(TapestrelVersion));
     setAccessibleName(windowTitle());
     setWindowIcon(QIcon(QStringLiteral(":/assets/about.png")));
     setFixedSize(twips(3015), twips(5460));
@@ -105,7 +106,7 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
     title.setPointSizeF(9.75);
     title.setBold(true);
     about_title->setFont(title);
-    version = label(this, "version", QStringLiteral("Version 4.0.1"), twips(960, 3360, 945, 195));
+    version = label(this, "version", QStringLiteral("Version ") + QString::fromUtf16(TapestrelVersion), twips(960, 3360, 945, 195));
     Line1 = line(this, "Line1", -120, 3000, 3600);
     copywrite = label(this, "copywrite", ContactLinks::noticeLine(), twips(120, 3600, 2805, 195));
     Label4 = label(this, "Label4", ContactLinks::rightsLine(), twips(720, 3840, 1425, 195));

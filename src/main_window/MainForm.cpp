@@ -1,6 +1,7 @@
 #include "main_window/MainForm.h"
 
 #include "MakerInfo.h"
+#include "Version.h"
 #include "library/LibraryFlows.h"
 #include "about/AboutLinks.h"
 #include "library/PictureList.h"
@@ -116,7 +117,7 @@ MainForm::~MainForm()
 
 void MainForm::buildControls()
 {
-    setWindowTitle(QStringLiteral("The Tapestrel - Version 4.0.1"));
+    setWindowTitle(QStringLiteral("The Tapestrel - Version ") + QString::fromUtf16(TapestrelVersion));
     setWindowIcon(QIcon(QStringLiteral(":/assets/tapestrel-32.png")));
     setFixedSize(twips(6210), twips(4335));
     QPalette black = palette();

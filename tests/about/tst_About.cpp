@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "MakerInfo.h"
+#include "Version.h"
 #include "about/AboutLinks.h"
 #include "about/frmAbout.h"
 
@@ -97,7 +98,7 @@ void TestAbout::aboutWindowMatchesItsLayout()
     frmAbout* about = f.openAbout();
     QVERIFY(about);
     QVERIFY(QTest::qWaitForWindowExposed(about));
-    QCOMPARE(about->windowTitle(), QString("The Tapestrel V4.0.1"));
+    QCOMPARE(about->windowTitle(), "The Tapestrel V" + QString::fromUtf16(TapestrelVersion));
     QCOMPARE(about->size(), QSize(201, 364));
     QVERIFY(about->windowFlags() & Qt::Tool); // a tool window: not in the task bar
     QVERIFY(!(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -111,7 +112,7 @@ void TestAbout::aboutWindowMatchesItsLayout()
     QCOMPARE(about->picStar->pixmap().toImage(), QPixmap(":/assets/builtin.jpg").toImage());
     QCOMPARE(about->about_title->text(), QString("The Tapestrel"));
     QVERIFY(about->about_title->font().bold());
-    QCOMPARE(about->version->text(), QString("Version 4.0.1"));
+    QCOMPARE(about->version->text(), "Version " + QString::fromUtf16(TapestrelVersion));
     QCOMPARE(about->cmdOK->text(), QString("Done"));
     QCOMPARE(about->cmdOK->geometry(), QRect(112, 328, 81, 33));
     QCOMPARE(about->Image3->geometry(), QRect(16, 328, 32, 32));

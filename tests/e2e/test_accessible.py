@@ -28,7 +28,7 @@ def main():
     program = driver.Program(sys.argv[1], os.path.join(os.environ["TAPESTREL_TEST_TMP"], "program")).start()
     passed = failed = 0
     try:
-        window = program.window("The Tapestrel - Version 4.0.1")
+        window = program.window("The Tapestrel - Version " + os.environ["TAPESTREL_VERSION"])
         found = {(node.get_role_name(), node.get_name()) for node in driver.walk(window)}
         clock = [name for role, name in found if role == "label" and name.startswith(("Current Time/Date: ",
                                                                                         "Tapestrel - Current"))]

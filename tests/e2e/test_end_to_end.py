@@ -11,7 +11,8 @@ import driver  # noqa: E402
 import trayhelpers  # noqa: E402
 from driver import Failure, wait_until  # noqa: E402
 
-MAIN = "The Tapestrel - Version 4.0.1"
+VERSION = os.environ["TAPESTREL_VERSION"]
+MAIN = "The Tapestrel - Version " + VERSION
 
 
 def trayer_icons_or_none():
@@ -150,9 +151,9 @@ class EndToEnd:
         wait_until("the how-to message to close", lambda: not program.find("alert", "Tapestrel - How To"))
 
         program.click(program.wait_for("image", "About"))
-        about = program.window("The Tapestrel V4.0.1")
+        about = program.window("The Tapestrel V" + VERSION)
         time.sleep(0.3)
-        self.shot("about-window", "The Tapestrel V4.0.1")
+        self.shot("about-window", "The Tapestrel V" + VERSION)
         program.click(self.button("Done", root=about))
         program.wait_for("push button", "Exit")
         self.check("the About window opens and Done brings the main window back", True)

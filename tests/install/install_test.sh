@@ -29,7 +29,7 @@ touch "$prefix/bin/probe" 2>/dev/null && fail "the prefix is still writable"
 "$prefix/bin/tapestrel" >"$TAPESTREL_TEST_TMP/tapestrel.log" 2>&1 &
 app=$!
 for _ in $(seq 100); do [ -f "$XDG_DATA_HOME/tapestrel/wallppr.txt" ] && break; sleep 0.1; done
-xdotool search --sync --limit 1 --name '^The Tapestrel - Version 4.0.1$' >/dev/null
+xdotool search --sync --limit 1 --name "^The Tapestrel - Version ${TAPESTREL_VERSION//./\\.}\$" >/dev/null
 kill "$app"; wait "$app" 2>/dev/null || true
 [ -d "$XDG_DATA_HOME/tapestrel/Images" ] || fail "no library in the user's data folder"
 [ -f "$XDG_DATA_HOME/tapestrel/wallppr.txt" ] || fail "no list file in the user's data folder"

@@ -1,5 +1,6 @@
 #include "MainFormFixture.h"
 #include "TestPictures.h"
+#include "Version.h"
 
 #include "about/AboutLinks.h"
 #include "about/frmAbout.h"
@@ -353,7 +354,7 @@ void TestMainForm::windowMatchesItsLayout()
 {
     MainFormFixture f;
     f.form->start();
-    QCOMPARE(f.form->windowTitle(), QString("The Tapestrel - Version 4.0.1"));
+    QCOMPARE(f.form->windowTitle(), "The Tapestrel - Version " + QString::fromUtf16(TapestrelVersion));
     QCOMPARE(f.form->size(), QSize(414, 289));
     QVERIFY(!(f.form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(f.form->windowFlags() & Qt::WindowMinimizeButtonHint);

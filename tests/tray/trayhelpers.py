@@ -7,7 +7,7 @@ import struct
 import subprocess
 import time
 
-MAIN_TITLE = "The Tapestrel - Version 4.0.1"
+MAIN_TITLE = "The Tapestrel - Version " + os.environ["TAPESTREL_VERSION"]
 
 
 def run(args, timeout=10):

@@ -75,7 +75,7 @@ STAND_INS = [
     # "Timer Wallpaper Change"'s box opens the settings; "Cancel" closes them.
     ("the settings window", "Tapestrel Timer", (264 + 8, 176 + 8), (104 + 36, 152 + 12)),
     # The About icon opens About; "Done" closes it.
-    ("the About window", "The Tapestrel V4.0.1", (320 + 16, 16), (112 + 40, 328 + 16)),
+    ("the About window", "The Tapestrel V" + os.environ["TAPESTREL_VERSION"], (320 + 16, 16), (112 + 40, 328 + 16)),
 ]
 
 try:
