@@ -33,7 +33,7 @@ def tapestrel(*args, cwd=None, timeout=60):
     return result.returncode, result.stdout, result.stderr
 
 
-def root_pixel(x=640, y=400):
+def root_pixel(x=60, y=740):  # clear of the window, which is centred
     xwd = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
     rgb = subprocess.run(["/usr/bin/convert", "xwd:-", "-crop", f"1x1+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
                          input=xwd, check=True, capture_output=True).stdout
