@@ -85,6 +85,11 @@ def expect(name, outcome, status, stdout="", stderr=""):
         failures.append(name)
 
 
+def expect_pixel(name, colour):
+    pixel = root_pixel()
+    expect_true(name, pixel == colour, f"{pixel}, not {colour}")
+
+
 def expect_true(name, condition, detail=""):
     print(("ok   " if condition else "FAIL ") + name + ("" if condition else ": " + detail))
     if not condition:
@@ -114,21 +119,21 @@ try:
     # --next with none running starts one, which then answers it.
     expect("--next with none running starts Tapestrel", tapestrel("--next"), 0)
     expect_true("one Tapestrel runs", len(running_pids()) == 1, str(running_pids()))
-    expect_true("the root shows the first picture in order", root_pixel() == RED, str(root_pixel()))
+    expect_pixel("the root shows the first picture in order", RED)
     wait_for(viewable_main_window, 10, "the started Tapestrel's window")
 
     expect("--status", tapestrel("--status"), 0,
            stdout=f"Picture: {LIBRARY}/a.bmp\nChanges: stopped\nNext change: none\nDesktop: plain X11")
     expect("--next", tapestrel("--next"), 0)
-    expect_true("the root shows the next picture", root_pixel() == GREEN, str(root_pixel()))
+    expect_pixel("the root shows the next picture", GREEN)
     expect("--previous", tapestrel("--previous"), 0)
-    expect_true("the root shows the picture before", root_pixel() == RED, str(root_pixel()))
+    expect_pixel("the root shows the picture before", RED)
     expect("--previous from the first", tapestrel("--previous"), 0)
-    expect_true("the root shows the last picture", root_pixel() == BLUE, str(root_pixel()))
+    expect_pixel("the root shows the last picture", BLUE)
 
     # --set takes a picture from anywhere, relative to the caller's folder, and leaves the library alone.
     expect("--set a relative path", tapestrel("--set", "yellow.bmp", cwd=ELSEWHERE), 0)
-    expect_true("the root shows that picture", root_pixel() == YELLOW, str(root_pixel()))
+    expect_pixel("the root shows that picture", YELLOW)
     expect_true("the library is unchanged", sorted(os.listdir(LIBRARY)) == ["a.bmp", "b.bmp", "c.bmp"],
                 str(os.listdir(LIBRARY)))
     expect("--status names it", tapestrel("--status"), 0, stdout=f"Picture: {ELSEWHERE}/yellow.bmp\n")
@@ -136,12 +141,22 @@ try:
            stderr=f"The picture {ELSEWHERE}/gone.bmp cannot be shown")
     expect("--set a file that is no picture", tapestrel("--set", "notes.bmp", cwd=ELSEWHERE), 1,
            stderr=f"The picture {ELSEWHERE}/notes.bmp cannot be shown")
-    expect_true("a refused picture leaves the wallpaper", root_pixel() == YELLOW, str(root_pixel()))
+    expect_pixel("a refused picture leaves the wallpaper", YELLOW)
 
     # The timer settings were never chosen in this run: --start is refused as "Ok (Minimize)" is.
     expect("--start before the timer settings", tapestrel("--start"), 1,
            stderr="Please Select Timer Properties before starting the Tapestrel!")
     expect("--stop", tapestrel("--stop"), 0)
+
+    # A wallpaper that cannot be applied is a failure with the window's words, and only once it is known.
+    bitmap = os.path.join(os.environ["XDG_DATA_HOME"], "tapestrel", "Tapestrel.bmp")
+    check(os.path.isfile(bitmap), f"the bitmap is at {bitmap}")
+    os.remove(bitmap)
+    os.makedirs(os.path.join(bitmap, "in the way"))
+    expect("--next when the bitmap cannot be written", tapestrel("--next"), 1,
+           stderr=f"The wallpaper could not be written to {bitmap}")
+    expect_pixel("the desktop keeps its picture", YELLOW)
+    shutil.rmtree(bitmap)
 
     window = main_windows()[0]
     run_checked(["xdotool", "windowminimize", "--sync", str(window)])
@@ -163,7 +178,7 @@ try:
         expect_true(f"raw: {name} is refused", reply.get("ok") is False and refusal in reply.get("message", ""),
                     repr(answer[:200]))
     expect_true("raw: the earlier versions' show request is answered as before", raw(b"show\n") == b"shown\n")
-    expect_true("raw: nothing of it changed the wallpaper", root_pixel() == YELLOW, str(root_pixel()))
+    expect_pixel("raw: nothing of it changed the wallpaper", YELLOW)
     expect("the program still answers", tapestrel("--status"), 0, stdout="Changes: stopped")
 
     # Two callers at once each get their own answer.
@@ -173,7 +188,7 @@ try:
         out, err = caller.communicate(timeout=60)
         expect(f"caller {number + 1} of 4 at once", (caller.returncode, out, err), 0,
                stdout="Changes: stopped" if number % 2 else "")
-    expect_true("the two --next moved on twice", root_pixel() == GREEN, str(root_pixel()))
+    expect_pixel("the two --next moved on twice", BLUE)
 
     # --quit ends it as "Exit" does: the list is written first.
     os.remove(os.path.join(FOLDER, "wallppr.txt"))
@@ -184,7 +199,7 @@ try:
 
     # --set and --start also start Tapestrel first.
     expect("--set with none running starts Tapestrel", tapestrel("--set", os.path.join(ELSEWHERE, "yellow.bmp")), 0)
-    expect_true("the root shows it", root_pixel() == YELLOW, str(root_pixel()))
+    expect_pixel("the root shows it", YELLOW)
     expect("--quit again", tapestrel("--quit"), 0)
     wait_for(lambda: not running_pids(), 15, "Tapestrel to end")
     expect("--start with none running starts Tapestrel, which refuses",
