@@ -35,7 +35,13 @@ void print(FILE* stream, const QString& text)
 int request(const Invocation& invocation)
 {
     const Folders folders = Folders::forRunningProgram();
-    const RemoteClient client(SingleInstance::socketPath(folders.data, SingleInstance::defaultRuntimeFolder()));
+    const QString socket = SingleInstance::socketPath(folders.data, SingleInstance::defaultRuntimeFolder());
+    if (socket.isEmpty()) {
+        // The running program listens in the same place, so it has none either.
+        print(stderr, QObject::tr("Tapestrel cannot be reached: there is no private runtime folder ($XDG_RUNTIME_DIR)."));
+        return 1;
+    }
+    const RemoteClient client(socket);
     if (!client.running()) {
         if (!startsProgram(invocation.request.verb)) {
             print(stderr, QObject::tr("Tapestrel is not running."));
