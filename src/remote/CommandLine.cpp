@@ -27,6 +27,35 @@ constexpr std::array<Option, 8> verbOptions{{
 
 QString tr(const char* text) { return QCoreApplication::translate("CommandLine", text); }
 
+// Qt reads these itself when the program starts (QGuiApplication's and QApplication's options); they are not ours
+// to refuse. Those in the first list take a value, as the next argument or after "=".
+const QStringList qtOptionsWithValue{"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                     "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display",
+                                     "geometry", "qmljsdebugger"};
+const QStringList qtFlags{"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+QStringList withoutQtOptions(const QStringList& arguments)
+{
+    QStringList ours;
+    for (qsizetype n = 0; n < arguments.size(); ++n) {
+        const QString& argument = arguments.at(n);
+        if (n == 0 || !argument.startsWith(u'-') || argument == QLatin1String("--")) {
+            ours << argument;
+            continue;
+        }
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool joined = name.contains(u'=');
+        name = name.section(u'=', 0, 0);
+        if (qtOptionsWithValue.contains(name)) {
+            if (!joined)
+                ++n; // its value
+        } else if (!qtFlags.contains(name)) {
+            ours << argument;
+        }
+    }
+    return ours;
+}
+
 } // namespace
 
 Invocation parseCommandLine(const QStringList& arguments, const QString& workingFolder)
@@ -48,7 +77,7 @@ Invocation parseCommandLine(const QStringList& arguments, const QString& working
     }
 
     Invocation invocation;
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(withoutQtOptions(arguments))) {
         invocation.kind = Invocation::Kind::Error;
         invocation.text = parser.errorText();
         return invocation;

@@ -45,6 +45,10 @@ void TestCommandLine::argumentsAreRead_data()
         << QStringList{"--set", "../you/./sea.png"} << int(Kind::Send) << int(Verb::Set) << "/home/you/sea.png";
     QTest::newRow("--set a file whose name starts with a dash")
         << QStringList{"--set", "-sea.png"} << int(Kind::Send) << int(Verb::Set) << "/home/me/-sea.png";
+    QTest::newRow("Qt's own options are left to Qt")
+        << QStringList{"-platform", "xcb", "--style=fusion", "-reverse"} << int(Kind::Run) << none << QString();
+    QTest::newRow("Qt's own options along with a request")
+        << QStringList{"-display", ":3", "--next"} << int(Kind::Send) << int(Verb::Next) << QString();
     QTest::newRow("--help") << QStringList{"--help"} << int(Kind::Help) << none << "--set <FILE>";
     QTest::newRow("--version") << QStringList{"--version"} << int(Kind::Version) << none << "tapestrel 9.8.7";
     QTest::newRow("--set without a file") << QStringList{"--set"} << int(Kind::Error) << none << "--set";
