@@ -1,9 +1,12 @@
 #include "Version.h"
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
+#include "main_window/MainFormCommands.h"
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
+#include "remote/CommandLine.h"
+#include "remote/RemoteClient.h"
 #include "tray/SingleInstance.h"
 #include "tray/Tray.h"
 
@@ -11,11 +14,79 @@
 #include <QDir>
 #include <QIcon>
 
+#include <cstdio>
+
+namespace {
+
+void describe()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("tapestrel"));
+    QCoreApplication::setApplicationVersion(QString::fromUtf16(TapestrelVersion));
+}
+
+void print(FILE* stream, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    std::fputs(qPrintable(text.endsWith(u'\n') ? text : text + u'\n'), stream);
+}
+
+// A later start with an option: no window, only the request to the running Tapestrel and its answer.
+int request(const Invocation& invocation)
+{
+    const Folders folders = Folders::forRunningProgram();
+    const QString socket = SingleInstance::socketPath(folders.data, SingleInstance::defaultRuntimeFolder());
+    if (socket.isEmpty()) {
+        // The running program listens in the same place, so it has none either.
+        print(stderr, QObject::tr("Tapestrel cannot be reached: there is no private runtime folder ($XDG_RUNTIME_DIR)."));
+        return 1;
+    }
+    const RemoteClient client(socket);
+    if (!client.running()) {
+        if (!startsProgram(invocation.request.verb)) {
+            print(stderr, QObject::tr("Tapestrel is not running."));
+            return 1;
+        }
+        QString problem;
+        if (!client.startProgram(QCoreApplication::applicationFilePath(), {}, RemoteClient::startBound, &problem)) {
+            print(stderr, problem);
+            return 1;
+        }
+    }
+    const Remote::Reply reply = client.send(invocation.request, RemoteClient::replyBound);
+    print(reply.ok ? stdout : stderr, reply.message);
+    return reply.ok ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int n = 0; n < argc; ++n)
+        arguments << QString::fromLocal8Bit(argv[n]);
+    // Read before any window system is reached: a request from cron or a shortcut needs no display of its own.
+    const Invocation invocation = parseCommandLine(arguments, QDir::currentPath());
+    if (invocation.kind != Invocation::Kind::Run) {
+        QCoreApplication core(argc, argv);
+        describe();
+        switch (invocation.kind) {
+        case Invocation::Kind::Send:
+            return request(invocation);
+        case Invocation::Kind::Help:
+        case Invocation::Kind::Version:
+            // Formatted now, with the program's name and version known.
+            print(stdout, parseCommandLine(arguments, QDir::currentPath()).text);
+            return 0;
+        default:
+            print(stderr, invocation.text + QStringLiteral("\n") +
+                              QObject::tr("Try \"tapestrel --help\" for the options."));
+            return 2;
+        }
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tapestrel"));
-    QApplication::setApplicationVersion(QString::fromUtf16(TapestrelVersion));
+    describe();
     QApplication::setDesktopFileName(QStringLiteral("org.example.tapestrel"));
     // Rendered at build time in every size a desktop asks for, so no system needs an SVG reader for it.
     QIcon icon;
@@ -54,6 +125,9 @@ int main(int argc, char** argv)
     MainForm mainForm(services);
     QObject::connect(&mainForm, &MainForm::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
+    MainFormCommands commands(mainForm);
+    instance.setRequestHandler(
+        [&commands](const QByteArray& line, const SingleInstance::Reply& reply) { answerLine(commands, line, reply); });
     mainForm.start();
     const int status = QApplication::exec();
     // The wallpaper being applied gets a few seconds to finish; a desktop that hangs longer keeps its setter (the

@@ -291,22 +291,26 @@ QSize MainForm::previewPixelSize() const
 
 bool MainForm::showPicture(const Picture& picture, const QString& loadText)
 {
+    const QString failure = previewForCaller(picture, loadText);
+    if (!failure.isEmpty())
+        m_services.dialogs.message(this, failure, applicationTitle(), Dialogs::Icon::Warning);
+    return failure.isEmpty();
+}
+
+QString MainForm::previewForCaller(const Picture& picture, const QString& loadText)
+{
     QString error;
     const QImage preview = picture.decodeScaled(previewPixelSize(), &error);
-    if (preview.isNull()) {
-        m_services.dialogs.message(this,
-                                   tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
-                                       .arg(QDir::toNativeSeparators(picture.path()), error),
-                                   applicationTitle(), Dialogs::Icon::Warning);
-        return false;
-    }
+    if (preview.isNull())
+        return tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
+            .arg(QDir::toNativeSeparators(picture.path()), error);
     QPixmap pixmap = QPixmap::fromImage(preview);
     pixmap.setDevicePixelRatio(Image1->devicePixelRatioF());
     Image1->setPixmap(pixmap);
     txtLoad->setText(loadText);
     txtLoad->setCursorPosition(0);
     m_current = picture;
-    return true;
+    return QString();
 }
 
 void MainForm::ChangePicture(const QString& FileName)
@@ -321,9 +325,24 @@ void MainForm::SetWallPaper(const QString& path)
     m_wallpaper.set(m_current);
 }
 
+quint64 MainForm::setWallPaperForCaller() { return m_wallpaper.set(m_current, Wallpaper::ReportTo::Caller); }
+
+quint64 MainForm::setWallPaperFromFile(const QString& path, QString* failure)
+{
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(path, &error);
+    if (!picture) {
+        *failure = tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
+                       .arg(QDir::toNativeSeparators(path), error);
+        return 0;
+    }
+    *failure = previewForCaller(*picture, QDir::toNativeSeparators(path));
+    return failure->isEmpty() ? setWallPaperForCaller() : 0;
+}
+
 void MainForm::wallpaperApplied(const Wallpaper::Outcome& outcome)
 {
-    if (!outcome.message.isEmpty())
+    if (outcome.reportTo == Wallpaper::ReportTo::Window && !outcome.message.isEmpty())
         m_services.dialogs.message(this, outcome.message, applicationTitle(), Dialogs::Icon::Warning);
 }
 

@@ -37,6 +37,9 @@ public:
     // Makes `picture` the current picture: the preview shows it and `txtLoad` says `loadText`. False (the user told,
     // nothing changed) when it cannot be shown.
     bool showPicture(const Picture& picture, const QString& loadText);
+    // The same for a request from outside the window: the message the window would show is returned instead,
+    // empty when the picture is shown.
+    QString previewForCaller(const Picture& picture, const QString& loadText);
     const Picture& currentPicture() const { return m_current; }
     // Loads the library entry at `position` into the preview, as a click on the list does.
     bool loadEntry(int position);
@@ -47,6 +50,10 @@ public:
     void ChangePicture(const QString& FileName);
     // The same for "Set Wall Paper", which tells the desktop only after a good write and reports every failure.
     void SetWallPaper(const QString& path);
+    // "Set Wall Paper" for a request from outside the window, whose outcome goes to the caller: its number.
+    quint64 setWallPaperForCaller();
+    // The picture file at `path` is previewed and set so; 0 and the window's message in `failure` when it cannot be.
+    quint64 setWallPaperFromFile(const QString& path, QString* failure);
     Wallpaper& wallpaper() { return m_wallpaper; }
     // Adding and deleting pictures: "Add Picture", a click on the preview, dropped files, "Delete Picture".
     LibraryFlows& libraryFlows() { return *m_libraryFlows; }

@@ -69,7 +69,7 @@ Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStrin
         m_lastChange = now;
         decision.due = true;
         decision.intervalMode = true;
-        decision.position = pick(settings.random, entries, present, decision.gone);
+        decision.position = shown(entries, pick(settings.random, entries, present, decision.gone));
         return decision;
     }
 
@@ -85,8 +85,72 @@ Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStrin
     // Once, however many days were missed asleep; then at that time each following day.
     m_nextAt = firstAtOrAfter(now.addSecs(1), *at);
     decision.due = true;
-    decision.position = pick(settings.random, entries, present, decision.gone);
+    decision.position = shown(entries, pick(settings.random, entries, present, decision.gone));
     return decision;
+}
+
+Scheduler::Decision Scheduler::step(Step step, const TimerSettings& settings, const QStringList& entries,
+                                    const Presence& present)
+{
+    Decision decision;
+    if (step == Step::Next)
+        decision.position = shown(entries, pick(settings.random, entries, present, decision.gone));
+    else if (settings.random)
+        decision.position = stepBackAtRandom(entries, present, decision.gone);
+    else
+        decision.position = shown(entries, stepBackInOrder(entries, present, decision.gone));
+    return decision;
+}
+
+std::optional<int> Scheduler::shown(const QStringList& entries, std::optional<int> position)
+{
+    constexpr qsizetype remembered = 100;
+    if (position) {
+        m_shown.append(entries.at(*position));
+        if (m_shown.size() > remembered)
+            m_shown.removeFirst();
+    }
+    return position;
+}
+
+std::optional<int> Scheduler::stepBackInOrder(const QStringList& entries, const Presence& present, QStringList& gone)
+{
+    const int count = int(entries.size());
+    if (count == 0)
+        return std::nullopt;
+    followEntries(entries);
+    // Back from the picture shown last; with none shown yet, back from the one that would come next.
+    const int last = int(entries.indexOf(m_orderName));
+    int position = last >= 0 ? last : m_orderIndex;
+    for (int tried = 0; tried < count; ++tried) {
+        position = (position - 1 + count) % count;
+        const QString& name = entries.at(position);
+        if (!present || present(name)) {
+            // The walk goes on forward from here, so "next" returns to where "previous" came from.
+            m_orderName = name;
+            m_orderIndex = (position + 1) % count;
+            return position;
+        }
+        gone.append(name);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> Scheduler::stepBackAtRandom(const QStringList& entries, const Presence& present, QStringList& gone)
+{
+    // The last one picked is on the desktop now; the one before it comes back and is then the last.
+    while (m_shown.size() >= 2) {
+        m_shown.removeLast();
+        const QString& name = m_shown.constLast();
+        const int position = int(entries.indexOf(name));
+        if (position < 0)
+            continue; // taken off the list since
+        if (!present || present(name))
+            return position;
+        if (!gone.contains(name))
+            gone.append(name);
+    }
+    return std::nullopt;
 }
 
 QDateTime Scheduler::nextDue(const TimerSettings& settings) const

@@ -36,6 +36,12 @@ public:
     // and the walk move on, whether or not the entry can then be applied. Entries that `present` says are gone are
     // passed by for the next one and named in the decision.
     Decision check(const TimerSettings& settings, const QStringList& entries, const Presence& present = {});
+    // A picture asked for outside the schedule: the next one as the settings pick it (in order, or at random), or
+    // the previous one (in order the one before; at random the picture shown before this one, further back each
+    // time). The schedule's times are left as they are. Entries found gone are passed by and named, as by check().
+    enum class Step { Next, Previous };
+    Decision step(Step step, const TimerSettings& settings, const QStringList& entries, const Presence& present = {});
+
     // When the next change falls due under these settings: invalid while stopped or when no time of day is known.
     QDateTime nextDue(const TimerSettings& settings) const;
 
@@ -50,6 +56,9 @@ private:
     std::optional<int> pick(bool random, const QStringList& entries, const Presence& present, QStringList& gone);
     std::optional<int> pickInOrder(const QStringList& entries, const Presence& present, QStringList& gone);
     void followEntries(const QStringList& entries);
+    std::optional<int> stepBackInOrder(const QStringList& entries, const Presence& present, QStringList& gone);
+    std::optional<int> stepBackAtRandom(const QStringList& entries, const Presence& present, QStringList& gone);
+    std::optional<int> shown(const QStringList& entries, std::optional<int> position);
 
     const Clock& m_clock;
     bool m_running = false;
@@ -60,6 +69,8 @@ private:
     // The entries as the walk in order last saw them: when the library changes, the walk goes on after the picture
     // it showed last (or the first after that still there) rather than with whatever moved into its place.
     QStringList m_walked;
+    // The pictures picked, the latest last: the way back at random. Bounded; nobody steps back that far.
+    QStringList m_shown;
     // The time-of-day mode: the last valid time it was given, and when it next fires.
     std::optional<QTime> m_changeAt;
     QDateTime m_nextAt;

@@ -63,12 +63,16 @@ void SchedulerController::openSettings()
     m_window->activateWindow();
 }
 
+namespace {
+const char* const selectTimerFirst = "Please Select Timer Properties before starting the Tapestrel!";
+}
+
 void SchedulerController::startChanges()
 {
     Dialogs& dialogs = m_form.services().dialogs;
     if (!m_form.chkRnd->isChecked()) {
-        dialogs.message(&m_form, QStringLiteral("Please Select Timer Properties before starting the Tapestrel!"),
-                        QStringLiteral("Tapestrel Information"), Dialogs::Icon::Critical);
+        dialogs.message(&m_form, QString::fromLatin1(selectTimerFirst), QStringLiteral("Tapestrel Information"),
+                        Dialogs::Icon::Critical);
         setTextColour(m_form.chkRnd, 0x00000FFF);
         return;
     }
@@ -77,9 +81,58 @@ void SchedulerController::startChanges()
         dialogs.message(&m_form, refusal, applicationTitle(), Dialogs::Icon::Warning);
         return;
     }
+    changesStarted();
+    m_form.showMinimized();
+}
+
+QString SchedulerController::startForCaller()
+{
+    if (!m_form.chkRnd->isChecked())
+        return QString::fromLatin1(selectTimerFirst);
+    const QString refusal = m_scheduler.start(m_window->settings());
+    if (refusal.isEmpty())
+        changesStarted();
+    return refusal;
+}
+
+void SchedulerController::changesStarted()
+{
     m_form.cmdStop->setEnabled(true);
     planNextCheck();
-    m_form.showMinimized();
+}
+
+SchedulerController::Stepped SchedulerController::stepForCaller(Scheduler::Step step)
+{
+    Stepped stepped;
+    const Folders& folders = m_form.services().folders;
+    const QString library = folders.libraryFolder();
+    const QStringList entries = m_form.lstPic->entries();
+    const Scheduler::Decision decision =
+        m_scheduler.step(step, m_window->settings(), entries,
+                         [&library](const QString& name) { return PictureLibrary::holds(library, name); });
+    if (!decision.gone.isEmpty()) {
+        m_form.lstPic->takeOff(decision.gone);
+        stepped.note = goneMessage(decision.gone);
+    }
+    if (!decision.position) {
+        stepped.failure = decision.gone.size() == entries.size()
+                              ? tr("There are no pictures in the library to change to.")
+                              : tr("There is no earlier picture to go back to.");
+        return stepped;
+    }
+    const QString path = folders.entryPath(entries.at(*decision.position));
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(path, &error);
+    if (!picture) {
+        stepped.failure = tr("The wallpaper could not be changed to %1: %2").arg(QDir::toNativeSeparators(path), error);
+        return stepped;
+    }
+    stepped.failure = m_form.previewForCaller(*picture, QDir::toNativeSeparators(path));
+    if (!stepped.failure.isEmpty())
+        return stepped;
+    m_currentPicture = m_form.txtLoad->text();
+    stepped.wallpaper = m_form.setWallPaperForCaller();
+    return stepped;
 }
 
 void SchedulerController::stopChanges()
@@ -142,6 +195,11 @@ void SchedulerController::applyEntry(const QString& name)
 
 void SchedulerController::reportGone(const QStringList& names)
 {
+    m_form.services().dialogs.message(&m_form, goneMessage(names), applicationTitle(), Dialogs::Icon::Warning);
+}
+
+QString SchedulerController::goneMessage(const QStringList& names) const
+{
     const Folders& folders = m_form.services().folders;
     QStringList paths;
     for (const QString& name : names)
@@ -154,7 +212,7 @@ void SchedulerController::reportGone(const QStringList& names)
             : tr("These pictures are no longer in the library folder, so they were taken off the list:\n%1\nThe timer "
                  "keeps running with the pictures that are left.")
                   .arg(paths.join(u'\n'));
-    m_form.services().dialogs.message(&m_form, text, applicationTitle(), Dialogs::Icon::Warning);
+    return text;
 }
 
 void SchedulerController::planNextCheck()

@@ -28,14 +28,27 @@ public:
     // Looks at once whether a change is due and makes it, as `tmrRnd` does when it wakes.
     void checkNow();
 
+    // Requests from outside the window. Nothing is shown: each returns what the window would have said.
+    // Starts the changes as "Ok (Minimize)" does, without minimizing; empty when they run.
+    QString startForCaller();
+    void stopChanges();
+    struct Stepped {
+        QString failure;    // why no picture was applied
+        QString note;       // for the caller also when it worked: pictures found gone
+        quint64 wallpaper = 0; // the wallpaper request the result waits for, when one was made
+    };
+    // The next or previous picture, as the settings in force pick it, becomes the wallpaper.
+    Stepped stepForCaller(Scheduler::Step step);
+
     QTimer tmrRnd;
 
 private:
     void openSettings();
     void startChanges();
-    void stopChanges();
     void applyEntry(const QString& name);
     void reportGone(const QStringList& names);
+    QString goneMessage(const QStringList& names) const;
+    void changesStarted();
     void planNextCheck();
 
     MainForm& m_form;

@@ -1,12 +1,16 @@
 #include "tray/SingleInstance.h"
 
+#include "remote/Protocol.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -119,19 +123,53 @@ void SingleInstance::answer()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // Anything but the one request we know is ignored; the peer is the same user, but not necessarily us.
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > 64)
-                    socket->abort();
-                return;
-            }
-            if (socket->readLine(64) == showRequest) {
-                socket->write(showAnswer);
-                socket->flush();
-                emit showRequested();
-            }
-            socket->disconnectFromServer();
+        // Whatever is not read by then is the peer's problem: the buffer is bounded, so a flood stays small.
+        socket->setReadBufferSize(Remote::maxLineBytes + 1);
+        auto* timeout = new QTimer(socket);
+        timeout->setSingleShot(true);
+        connect(timeout, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        timeout->start(requestTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, timeout] {
+            if (timeout->isActive())
+                read(socket);
         });
+        if (socket->bytesAvailable() > 0)
+            read(socket);
     }
+}
+
+void SingleInstance::read(QLocalSocket* socket)
+{
+    // The peer is the same user, but not necessarily Tapestrel: only a whole line within the limit is looked at.
+    auto* timeout = socket->findChild<QTimer*>();
+    const auto replyAndClose = [socket](const QByteArray& reply) {
+        socket->write(reply);
+        socket->disconnectFromServer(); // after the reply is written
+    };
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > Remote::maxLineBytes) {
+            timeout->stop();
+            replyAndClose(Remote::encodeReply(
+                {false, tr("The request is longer than %1 bytes.").arg(Remote::maxLineBytes)}));
+        }
+        return;
+    }
+    timeout->stop();
+    QByteArray line = socket->readLine(Remote::maxLineBytes + 1);
+    // Earlier versions' second start asks in these words and waits for these; so does ours.
+    if (line == showRequest) {
+        replyAndClose(showAnswer);
+        emit showRequested();
+        return;
+    }
+    line.chop(1);
+    if (!m_handler) {
+        replyAndClose(Remote::encodeReply({false, tr("Tapestrel is not ready for requests yet.")}));
+        return;
+    }
+    // The reply may come when the peer has given up and its socket is gone.
+    m_handler(line, [socket = QPointer<QLocalSocket>(socket), replyAndClose](const QByteArray& reply) {
+        if (socket)
+            replyAndClose(reply);
+    });
 }

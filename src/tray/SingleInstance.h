@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLocalServer;
+class QLocalSocket;
 
 // One Tapestrel per user and library: the first start listens on a socket in the user's runtime folder, later
-// starts ask it to show its window and end.
+// starts ask it to show its window and end. The same socket takes the command line's requests, one line each
+// way per connection, which the request handler answers.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +33,12 @@ public:
     static QString socketPath(const QString& dataFolder, const QString& runtimeFolder);
 
     Claim claim();
+    // Answers one request line (without its newline), now or later, by calling `reply` once with the reply line.
+    using Reply = std::function<void(const QByteArray& line)>;
+    using RequestHandler = std::function<void(const QByteArray& line, Reply reply)>;
+    void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
+    // A connection that has not sent a whole request by then is dropped, so none holds the program's socket.
+    static constexpr int requestTimeoutMs = 10000;
     const QString& problem() const { return m_problem; }
     const QString& path() const { return m_path; }
 
@@ -37,8 +48,10 @@ signals:
 private:
     Claim askRunningInstance();
     void answer();
+    void read(QLocalSocket* socket);
 
     QString m_path;
     QString m_problem;
     QLocalServer* m_server = nullptr;
+    RequestHandler m_handler;
 };

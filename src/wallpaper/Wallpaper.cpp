@@ -53,6 +53,7 @@ struct WallpaperThread {
         Wallpaper::Done done;
         done.kind = job.kind;
         done.number = job.number;
+        done.reportTo = job.reportTo;
         if (job.kind == Wallpaper::Kind::FollowUp) {
             setter.followUp(job.screens);
             return done;
@@ -116,17 +117,18 @@ QString Wallpaper::WindowsDir()
 
 void Wallpaper::change(const Picture& picture) { request(Kind::Change, picture); }
 
-void Wallpaper::set(const Picture& picture) { request(Kind::Set, picture); }
+quint64 Wallpaper::set(const Picture& picture, ReportTo reportTo) { return request(Kind::Set, picture, reportTo); }
 
-void Wallpaper::request(Kind kind, const Picture& picture)
+quint64 Wallpaper::request(Kind kind, const Picture& picture, ReportTo reportTo)
 {
     // Qt's screens may only be asked here, on the GUI thread.
-    Job job{kind, picture, ScreenLayout::current(), ++m_asked};
+    Job job{kind, picture, ScreenLayout::current(), ++m_asked, reportTo};
     {
         const std::lock_guard lock(m_thread->mutex);
         m_thread->waiting = std::move(job);
     }
     m_thread->wake.notify_one();
+    return m_asked;
 }
 
 void Wallpaper::requestFollowUp()
@@ -138,7 +140,7 @@ void Wallpaper::requestFollowUp()
         if (m_thread->waiting && m_thread->waiting->kind != Kind::FollowUp)
             m_thread->waiting->screens = std::move(screens);
         else
-            m_thread->waiting = Job{Kind::FollowUp, Picture::builtin(), std::move(screens), 0};
+            m_thread->waiting = Job{Kind::FollowUp, Picture::builtin(), std::move(screens), 0, ReportTo::Window};
     }
     m_thread->wake.notify_one();
 }
@@ -156,6 +158,9 @@ void Wallpaper::jobDone(const Done& done)
     m_answered = done.number;
     Outcome outcome;
     outcome.written = done.written;
+    outcome.reportTo = done.reportTo;
+    outcome.number = done.number;
+    const bool toCaller = done.reportTo == ReportTo::Caller;
     QStringList failures;
     if (!done.written)
         failures << QCoreApplication::translate("Wallpaper",
@@ -169,8 +174,9 @@ void Wallpaper::jobDone(const Done& done)
         const WallpaperSetter::Result& told = *done.told;
         outcome.told = told.ok;
         unserved = !told.ok && told.onceARun;
-        if (unserved && !m_unservedReported) {
-            m_unservedReported = true;
+        // The caller has not heard it from the window; the window still hears it once, when it first asks.
+        if (unserved && (toCaller || !m_unservedReported)) {
+            m_unservedReported = m_unservedReported || !toCaller;
             outcome.message = told.message;
         } else if (!told.ok && !unserved) {
             failures << told.message;

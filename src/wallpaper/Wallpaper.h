@@ -20,10 +20,16 @@ struct WallpaperThread;
 class Wallpaper final : public QObject {
     Q_OBJECT
 public:
+    // Who hears of a failure: the window, or whoever asked from outside it (the command line), who hears every
+    // failure and is the only one to.
+    enum class ReportTo { Window, Caller };
+
     struct Outcome {
         bool written = false; // "Tapestrel.bmp" now holds the picture
         bool told = false;    // the desktop was told and did not refuse
-        QString message;      // to show the user now; empty when there is nothing new to say
+        QString message;      // to show now; empty when there is nothing new to say
+        ReportTo reportTo = ReportTo::Window;
+        quint64 number = 0;   // the request this answers; the ones before it that never ran were replaced by it
     };
 
     Wallpaper(Module1& module, QString bitmapPath, WallpaperSetter& setter, QObject* parent = nullptr);
@@ -42,7 +48,8 @@ public:
     // bitmap already there) even if writing failed. A failure is reported once while it lasts, not at every change.
     void change(const Picture& picture);
     // "Set Wall Paper": stops at the first failure, and reports every failure.
-    void set(const Picture& picture);
+    // Returns the request's number, which its outcome carries.
+    quint64 set(const Picture& picture, ReportTo reportTo = ReportTo::Window);
 
     // A request runs or waits.
     bool busy() const { return m_asked != m_answered; }
@@ -64,17 +71,19 @@ private:
         Picture picture;
         ScreenLayout screens;
         quint64 number = 0;
+        ReportTo reportTo = ReportTo::Window;
     };
     // What the wallpaper's thread did, without any decision on what the user hears.
     struct Done {
         Kind kind = Kind::Set;
         quint64 number = 0;
+        ReportTo reportTo = ReportTo::Window;
         bool written = false;
         QString writeFailure;
         std::optional<WallpaperSetter::Result> told; // none when the desktop was not told
     };
 
-    void request(Kind kind, const Picture& picture);
+    quint64 request(Kind kind, const Picture& picture, ReportTo reportTo = ReportTo::Window);
     void requestFollowUp();
     void jobDone(const Done& done);
 

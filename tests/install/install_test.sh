@@ -30,9 +30,25 @@ touch "$prefix/bin/probe" 2>/dev/null && fail "the prefix is still writable"
 app=$!
 for _ in $(seq 100); do [ -f "$XDG_DATA_HOME/tapestrel/wallppr.txt" ] && break; sleep 0.1; done
 xdotool search --sync --limit 1 --name "^The Tapestrel - Version ${TAPESTREL_VERSION//./\\.}\$" >/dev/null
+
+# The launcher's actions, as a desktop runs them (the installed program in place of the bare name), reach it.
+desktop=$share/applications/org.example.tapestrel.desktop
+[ "$(sed -n 's/^Actions=//p' "$desktop")" = "next-wallpaper;show;" ] || fail "the desktop file's actions"
+action() { # action ID: the action's Exec= run with the installed program; prints its output
+    local line
+    line=$(sed -n "/^\[Desktop Action $1\]/,/^\[/s/^Exec=//p" "$desktop")
+    read -ra words <<<"$line"
+    [ "${words[0]}" = tapestrel ] || fail "action $1 runs ${words[0]}, not tapestrel"
+    "$prefix/bin/tapestrel" "${words[@]:1}" 2>&1
+}
+action show >/dev/null || fail "the Show Tapestrel action failed"
+# The library is empty, and the running program says so to Next Wallpaper.
+next=$(action next-wallpaper) && fail "Next Wallpaper in an empty library succeeded"
+[ "$next" = "There are no pictures in the library to change to." ] || fail "Next Wallpaper answered: $next"
+echo "PASS: the launcher's actions reach the running program"
 kill "$app"; wait "$app" 2>/dev/null || true
 [ -d "$XDG_DATA_HOME/tapestrel/Images" ] || fail "no library in the user's data folder"
 [ -f "$XDG_DATA_HOME/tapestrel/wallppr.txt" ] || fail "no list file in the user's data folder"
 [ ! -e "$prefix/bin/Images" ] || fail "a library beside the installed program"
 echo "PASS: the installed program keeps its library in $XDG_DATA_HOME/tapestrel"
-echo "2 passed, 0 failed"
+echo "3 passed, 0 failed"

@@ -76,6 +76,9 @@ private slots:
     void startIsRefusedForSettingsThatMakeNoTime();
     void timesOfDayAreReadAsPeopleWriteThem_data();
     void timesOfDayAreReadAsPeopleWriteThem();
+    void nextAndPreviousFollowTheSettingsInForce_data();
+    void nextAndPreviousFollowTheSettingsInForce();
+    void nextAndPreviousLeaveTheScheduleAlone();
 };
 
 void TestScheduler::defaultsChangeEveryTenMinutesInOrder()
@@ -620,6 +623,94 @@ void TestScheduler::timesOfDayAreReadAsPeopleWriteThem()
     QFETCH(QString, text);
     QFETCH(QTime, time);
     QCOMPARE(TimerRules::timeOfDay(text).value_or(QTime()), time);
+}
+
+void TestScheduler::nextAndPreviousFollowTheSettingsInForce_data()
+{
+    // Each step is "next", "previous" or "check" (a scheduled change, due by then). Each result is the position
+    // it applies, "-" for none, or "#k" for the same picture as step k. `gone` ("#k": step k's picture) is
+    // deleted before step `goneAt`, and that step must name it.
+    QTest::addColumn<bool>("random");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<int>("goneAt");
+    const QStringList none;
+    using L = QStringList;
+    QTest::newRow("in order: next walks on, previous steps back and round the start")
+        << false << L{"next", "next", "next", "previous", "previous", "previous"} << L{"0", "1", "2", "1", "0", "4"}
+        << QString() << -1;
+    QTest::newRow("in order: previous before anything was shown is the last")
+        << false << L{"previous", "next"} << L{"4", "0"} << QString() << -1;
+    QTest::newRow("in order: next after previous returns to where it came from")
+        << false << L{"next", "next", "previous", "next", "next"} << L{"0", "1", "0", "1", "2"} << QString() << -1;
+    QTest::newRow("in order: the timer's changes and the requests are one walk")
+        << false << L{"check", "next", "previous", "check"} << L{"0", "1", "0", "1"} << QString() << -1;
+    QTest::newRow("in order: previous passes by a picture deleted since")
+        << false << L{"next", "next", "next", "previous"} << L{"0", "1", "2", "0"} << "b.jpg" << 3;
+    QTest::newRow("at random: previous goes back through the pictures shown, then no further")
+        << true << L{"next", "next", "next", "previous", "previous", "previous"}
+        << L{"#0", "#1", "#2", "#1", "#0", "-"} << QString() << -1;
+    QTest::newRow("at random: nothing shown before, nothing to go back to")
+        << true << L{"previous", "next", "previous"} << L{"-", "#1", "-"} << QString() << -1;
+    QTest::newRow("at random: the timer's changes count as shown")
+        << true << L{"check", "next", "previous"} << L{"#0", "#1", "#0"} << QString() << -1;
+    QTest::newRow("at random: previous passes by a picture deleted since")
+        << true << L{"next", "next", "next", "previous"} << L{"#0", "#1", "#2", "#0"} << "#1" << 3;
+}
+
+void TestScheduler::nextAndPreviousFollowTheSettingsInForce()
+{
+    QFETCH(bool, random);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, results);
+    QFETCH(QString, gone);
+    QFETCH(int, goneAt);
+    const QStringList five{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"};
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    const TimerSettings settings = every("10", "00", random);
+    QCOMPARE(scheduler.start(settings), QString());
+
+    QList<int> applied;
+    QString goneName;
+    for (int n = 0; n < steps.size(); ++n) {
+        // Ten minutes and a few odd seconds on: every scheduled check is due, every random draw differs.
+        clock.advance(600 + 7 * n + 1);
+        if (n == goneAt)
+            goneName = gone.startsWith('#') ? five.at(applied.at(gone.mid(1).toInt())) : gone;
+        const Scheduler::Presence present = [&goneName](const QString& name) { return name != goneName; };
+        const Scheduler::Decision decision =
+            steps.at(n) == "check" ? scheduler.check(settings, five, present)
+                                   : scheduler.step(steps.at(n) == "next" ? Scheduler::Step::Next
+                                                                         : Scheduler::Step::Previous,
+                                                    settings, five, present);
+        applied << decision.position.value_or(-1);
+        const QString& want = results.at(n);
+        const int expected = want == "-" ? -1 : want.startsWith('#') ? applied.at(want.mid(1).toInt()) : want.toInt();
+        QVERIFY2(applied.last() == expected, qPrintable(QString("step %1 (%2) gave %3, not %4")
+                                                            .arg(n).arg(steps.at(n)).arg(applied.last()).arg(expected)));
+        QCOMPARE(decision.gone, n == goneAt ? QStringList{goneName} : QStringList());
+        QVERIFY(!decision.due || steps.at(n) == "check");
+    }
+    // Draws that came out the same would prove nothing about going back.
+    if (random && steps.count("next") + steps.count("check") >= 2 && results.contains("#0") && results.contains("#1"))
+        QVERIFY2(applied.at(0) != applied.at(1), "the first two draws were the same picture");
+}
+
+void TestScheduler::nextAndPreviousLeaveTheScheduleAlone()
+{
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerSettings()), QString());
+    clock.set(at(13, 14, 4));
+    QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerSettings(), three).position, 0);
+    QCOMPARE(scheduler.nextDue(TimerSettings()), at(13, 14, 10));
+    // Asked for while stopped, it still picks, and starts nothing.
+    scheduler.stop();
+    QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerSettings(), three).position, 1);
+    QVERIFY(!scheduler.isRunning());
+    QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerSettings(), QStringList()).position, std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestScheduler)

@@ -1,6 +1,7 @@
 // One Tapestrel per user and library, over real local sockets in a temporary runtime folder.
 #include "TestPictures.h"
 
+#include "remote/Protocol.h"
 #include "tray/SingleInstance.h"
 
 #include <QDir>
@@ -65,8 +66,9 @@ private slots:
     void socketIsTheUsersOnly();
     void staleSocketFromACrashDoesNotBlockTheStart();
     void runningProgramThatDoesNotAnswerIsNotTakenOver();
-    void onlyTheShowRequestIsHeeded_data();
-    void onlyTheShowRequestIsHeeded();
+    void otherRequestsGoToTheHandlerOrAreRefused_data();
+    void otherRequestsGoToTheHandlerOrAreRefused();
+    void aReplyAfterThePeerLeftGoesNowhere();
     void withoutAPrivateFolderItRunsUnguarded_data();
     void withoutAPrivateFolderItRunsUnguarded();
 
@@ -159,33 +161,81 @@ void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
     QVERIFY(QFileInfo::exists(path));
 }
 
-void TestSingleInstance::onlyTheShowRequestIsHeeded_data()
+void TestSingleInstance::otherRequestsGoToTheHandlerOrAreRefused_data()
 {
+    QTest::addColumn<bool>("handler");
     QTest::addColumn<QByteArray>("request");
-    QTest::newRow("another line") << QByteArray("quit\n");
-    QTest::newRow("a long line without end") << QByteArray(4096, 'x');
+    QTest::addColumn<QByteArray>("handled"); // what the handler is given, if it is called
+    QTest::addColumn<QByteArray>("answer");  // a piece of what the peer reads; empty: nothing at all
+    QTest::newRow("a request line goes to the handler without its newline, and its reply back")
+        << true << QByteArray("{\"v\":1}\n") << QByteArray("{\"v\":1}") << QByteArray("handled\n");
+    QTest::newRow("only the first line of a connection counts")
+        << true << QByteArray("one\ntwo\n") << QByteArray("one") << QByteArray("handled\n");
+    QTest::newRow("a request before the program is ready is refused")
+        << false << QByteArray("quit\n") << QByteArray() << QByteArray("not ready");
+    QTest::newRow("a line over the limit is refused unread")
+        << true << QByteArray(Remote::maxLineBytes + 10, 'x') << QByteArray() << QByteArray("longer than 65536 bytes");
+    QTest::newRow("a line never finished is dropped in time")
+        << true << QByteArray(4096, 'x') << QByteArray() << QByteArray();
 }
 
-void TestSingleInstance::onlyTheShowRequestIsHeeded()
+void TestSingleInstance::otherRequestsGoToTheHandlerOrAreRefused()
 {
+    QFETCH(bool, handler);
     QFETCH(QByteArray, request);
+    QFETCH(QByteArray, handled);
+    QFETCH(QByteArray, answer);
     SingleInstance first(library("lib"), runtime());
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
     QSignalSpy shown(&first, &SingleInstance::showRequested);
+    QByteArrayList given;
+    if (handler) {
+        first.setRequestHandler([&given](const QByteArray& line, const SingleInstance::Reply& reply) {
+            given << line;
+            reply("handled\n");
+        });
+    }
 
     QLocalSocket stranger;
     stranger.connectToServer(first.path());
     QVERIFY(stranger.waitForConnected(3000));
     stranger.write(request);
     QVERIFY(stranger.waitForBytesWritten(3000));
-    QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState,
+                              SingleInstance::requestTimeoutMs + 5000);
+    const QByteArray read = stranger.readAll();
     QCOMPARE(shown.size(), 0);
-    QCOMPARE(stranger.readAll(), QByteArray());
+    QCOMPARE(given, handled.isNull() ? QByteArrayList() : QByteArrayList{handled});
+    if (answer.isEmpty())
+        QCOMPARE(read, QByteArray());
+    else
+        QVERIFY2(read.contains(answer) && read.endsWith('\n'), read.constData());
 
     // The program still answers a real later start.
     auto later = startLater(library("lib"), runtime());
     QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
     QCOMPARE(shown.size(), 1);
+}
+
+void TestSingleInstance::aReplyAfterThePeerLeftGoesNowhere()
+{
+    SingleInstance first(library("lib"), runtime());
+    QCOMPARE(first.claim(), SingleInstance::Claim::First);
+    SingleInstance::Reply later;
+    first.setRequestHandler([&later](const QByteArray&, const SingleInstance::Reply& reply) { later = reply; });
+    {
+        QLocalSocket impatient;
+        impatient.connectToServer(first.path());
+        QVERIFY(impatient.waitForConnected(3000));
+        impatient.write("next\n");
+        QVERIFY(impatient.waitForBytesWritten(3000));
+        QTRY_VERIFY(later);
+    }
+    // Its socket is gone once the program has seen it close.
+    QTest::qWait(200);
+    later("done\n");
+    auto again = startLater(library("lib"), runtime());
+    QCOMPARE(waitFor(again), SingleInstance::Claim::AlreadyRunning);
 }
 
 void TestSingleInstance::withoutAPrivateFolderItRunsUnguarded_data()

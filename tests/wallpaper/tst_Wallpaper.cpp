@@ -234,15 +234,21 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
 void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe_data()
 {
     QTest::addColumn<QString>("failure");
-    QTest::addColumn<QString>("calls"); // S: "Set Wall Paper", C: a scheduled change
-    QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("calls"); // S: "Set Wall Paper", C: a scheduled change, R: a command-line request
+    QTest::addColumn<int>("messages");  // shown in the window
+    QTest::addColumn<int>("answers");   // failures told to the command line
     QTest::addColumn<int>("told");
-    QTest::newRow("Set Wall Paper reports a bitmap it cannot write every time") << "write" << "SSS" << 3 << 0;
-    QTest::newRow("scheduled changes report it once while it lasts") << "write" << "CCC" << 1 << 3;
-    QTest::newRow("Set Wall Paper reports a refusing desktop every time") << "refused" << "SSS" << 3 << 3;
-    QTest::newRow("scheduled changes report a refusing desktop once while it lasts") << "refused" << "CCC" << 1 << 3;
+    QTest::newRow("Set Wall Paper reports a bitmap it cannot write every time") << "write" << "SSS" << 3 << 0 << 0;
+    QTest::newRow("scheduled changes report it once while it lasts") << "write" << "CCC" << 1 << 0 << 3;
+    QTest::newRow("Set Wall Paper reports a refusing desktop every time") << "refused" << "SSS" << 3 << 0 << 3;
+    QTest::newRow("scheduled changes report a refusing desktop once while it lasts")
+        << "refused" << "CCC" << 1 << 0 << 3;
     QTest::newRow("a desktop that cannot be served this run is reported once, whoever asks")
-        << "unserved" << "CSCS" << 1 << 4;
+        << "unserved" << "CSCS" << 1 << 0 << 4;
+    QTest::newRow("the command line hears of every failure, and the window of none")
+        << "write" << "RRR" << 0 << 3 << 0;
+    QTest::newRow("the command line hears of a desktop that cannot be served every time, the window once")
+        << "unserved" << "RCRS" << 1 << 2 << 4;
 }
 
 void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe()
@@ -250,6 +256,7 @@ void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe()
     QFETCH(QString, failure);
     QFETCH(QString, calls);
     QFETCH(int, messages);
+    QFETCH(int, answers);
     QFETCH(int, told);
     MainFormFixture f;
     f.form->start();
@@ -257,15 +264,23 @@ void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe()
         QVERIFY(TestPictures::writeBytes(f.services.folders.userData, "a file, not a folder"));
     else
         f.desktop.answer = {false, QStringLiteral("The desktop said no."), failure == "unserved"};
+    int answered = 0;
+    connect(&f.form->wallpaper(), &Wallpaper::finished, this, [&answered](const Wallpaper::Outcome& outcome) {
+        if (outcome.reportTo == Wallpaper::ReportTo::Caller && !outcome.message.isEmpty())
+            ++answered;
+    });
 
     for (const QChar call : calls) {
         if (call == u'S')
             QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
+        else if (call == u'R')
+            f.form->setWallPaperForCaller();
         else
             f.form->ChangePicture(QString());
         QVERIFY(f.waitForWallpaper());
     }
     QCOMPARE(f.dialogs.shown.size(), messages);
+    QCOMPARE(answered, answers);
     QCOMPARE(f.desktop.applied.size(), told);
     // Only the bitmap failed, or only the desktop: the bitmap is there whenever it could be written.
     QCOMPARE(QFileInfo(f.services.folders.bitmapPath()).isFile(), failure != "write");

@@ -1,0 +1,153 @@
+// The requests and replies between a later `tapestrel --verb` and the running program, as bytes on the socket.
+#include "remote/CommandTarget.h"
+#include "remote/Protocol.h"
+
+#include <QTest>
+
+using Remote::Verb;
+
+class TestProtocol : public QObject {
+    Q_OBJECT
+private slots:
+    void everyRequestArrivesAsSent_data();
+    void everyRequestArrivesAsSent();
+    void badRequestsAreRefused_data();
+    void badRequestsAreRefused();
+    void repliesArriveAsSent_data();
+    void repliesArriveAsSent();
+    void badRepliesAreNotTaken_data();
+    void badRepliesAreNotTaken();
+    void statusIsOneLinePerFact_data();
+    void statusIsOneLinePerFact();
+};
+
+void TestProtocol::everyRequestArrivesAsSent_data()
+{
+    QTest::addColumn<int>("verb");
+    QTest::addColumn<QString>("path");
+    for (Verb verb : {Verb::Next, Verb::Previous, Verb::Start, Verb::Stop, Verb::Show, Verb::Quit, Verb::Status})
+        QTest::addRow("%s", qPrintable(Remote::verbName(verb))) << int(verb) << QString();
+    QTest::newRow("set a plain path") << int(Verb::Set) << "/home/me/sea.png";
+    QTest::newRow("set a path with a newline, quotes and non-Latin letters")
+        << int(Verb::Set) << QString::fromUtf8("/home/me/\"new\"\nline \u6d77 \\ back.jpg");
+}
+
+void TestProtocol::everyRequestArrivesAsSent()
+{
+    QFETCH(int, verb);
+    QFETCH(QString, path);
+    const QByteArray line = Remote::encodeRequest({Verb(verb), path});
+    // One line: whatever the path holds, the reader's framing stays whole.
+    QCOMPARE(line.count('\n'), 1);
+    QVERIFY(line.endsWith('\n'));
+    const Remote::DecodedRequest decoded = Remote::decodeRequest(line);
+    QVERIFY2(decoded.request, qPrintable(decoded.refusal));
+    QCOMPARE(int(decoded.request->verb), verb);
+    QCOMPARE(decoded.request->path, path);
+}
+
+void TestProtocol::badRequestsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("refusal");
+    const QString version = "another version of the protocol";
+    QTest::newRow("empty") << QByteArray() << "not understood";
+    QTest::newRow("garbage") << QByteArray("\x01\xff garbage") << "not understood";
+    QTest::newRow("the earlier plain word") << QByteArray("next") << "not understood";
+    QTest::newRow("not an object") << QByteArray("[1,\"next\"]") << "not understood";
+    QTest::newRow("cut off") << QByteArray("{\"v\":1,\"verb\":\"ne") << "not understood";
+    QTest::newRow("no version") << QByteArray("{\"verb\":\"next\"}") << version;
+    QTest::newRow("a later version") << QByteArray("{\"v\":2,\"verb\":\"next\"}") << version;
+    QTest::newRow("the version as text") << QByteArray("{\"v\":\"1\",\"verb\":\"next\"}") << version;
+    QTest::newRow("an unknown verb") << QByteArray("{\"v\":1,\"verb\":\"format-disk\"}") << "something unknown";
+    QTest::newRow("the verb in capitals") << QByteArray("{\"v\":1,\"verb\":\"NEXT\"}") << "something unknown";
+    QTest::newRow("no verb") << QByteArray("{\"v\":1}") << "something unknown";
+    QTest::newRow("an argument the verb does not take")
+        << QByteArray("{\"v\":1,\"verb\":\"next\",\"path\":\"/a.jpg\"}") << "not understood: path";
+    QTest::newRow("set without a path") << QByteArray("{\"v\":1,\"verb\":\"set\"}") << "full path";
+    QTest::newRow("set with a relative path")
+        << QByteArray("{\"v\":1,\"verb\":\"set\",\"path\":\"a.jpg\"}") << "full path";
+    QTest::newRow("set with a path that is not text")
+        << QByteArray("{\"v\":1,\"verb\":\"set\",\"path\":7}") << "full path";
+    QTest::newRow("set with a NUL in the path")
+        << QByteArray("{\"v\":1,\"verb\":\"set\",\"path\":\"/a\\u0000.jpg\"}") << "full path";
+    QByteArray longest = "{\"v\":1,\"verb\":\"set\",\"path\":\"/" +
+                         QByteArray(Remote::maxLineBytes, 'x') + "\"}";
+    QTest::newRow("longer than the limit") << longest << "longer than";
+}
+
+void TestProtocol::badRequestsAreRefused()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, refusal);
+    const Remote::DecodedRequest decoded = Remote::decodeRequest(line);
+    QVERIFY(!decoded.request);
+    QVERIFY2(decoded.refusal.contains(refusal), qPrintable(decoded.refusal));
+}
+
+void TestProtocol::repliesArriveAsSent_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("success, nothing to say") << true << QString();
+    QTest::newRow("success with the status") << true << "Picture: /a.jpg\nChanges: stopped";
+    QTest::newRow("failure with the window's message")
+        << false << "The picture /a.jpg cannot be shown: bad\nThe preview keeps the picture it had.";
+}
+
+void TestProtocol::repliesArriveAsSent()
+{
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    const QByteArray line = Remote::encodeReply({ok, message});
+    QCOMPARE(line.count('\n'), 1);
+    const std::optional<Remote::Reply> reply = Remote::decodeReply(line);
+    QVERIFY(reply);
+    QCOMPARE(reply->ok, ok);
+    QCOMPARE(reply->message, message);
+}
+
+void TestProtocol::badRepliesAreNotTaken_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("the earlier show answer") << QByteArray("shown\n");
+    QTest::newRow("a later version") << QByteArray("{\"v\":2,\"ok\":true,\"message\":\"\"}");
+    QTest::newRow("no success flag") << QByteArray("{\"v\":1,\"message\":\"done\"}");
+    QTest::newRow("success as text") << QByteArray("{\"v\":1,\"ok\":\"true\",\"message\":\"\"}");
+}
+
+void TestProtocol::badRepliesAreNotTaken()
+{
+    QFETCH(QByteArray, line);
+    QVERIFY(!Remote::decodeReply(line));
+}
+
+void TestProtocol::statusIsOneLinePerFact_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QDateTime>("next");
+    QTest::addColumn<QString>("expected");
+    const QDateTime at(QDate(2026, 12, 13), QTime(9, 5, 7));
+    QTest::newRow("running, with the next change")
+        << "/lib/sea.jpg" << true << at
+        << "Picture: /lib/sea.jpg\nChanges: running\nNext change: 2026-12-13 09:05:07\nDesktop: plain X11";
+    QTest::newRow("stopped: no next change, whatever was planned")
+        << "/lib/sea.jpg" << false << at
+        << "Picture: /lib/sea.jpg\nChanges: stopped\nNext change: none\nDesktop: plain X11";
+    QTest::newRow("the built-in picture is named so, not by its resource")
+        << ":/assets/builtin.jpg" << true << QDateTime()
+        << "Picture: (the built-in picture)\nChanges: running\nNext change: none\nDesktop: plain X11";
+}
+
+void TestProtocol::statusIsOneLinePerFact()
+{
+    QFETCH(QString, picture);
+    QFETCH(bool, running);
+    QFETCH(QDateTime, next);
+    QFETCH(QString, expected);
+    QCOMPARE(statusText({picture, running, next, "plain X11"}), expected);
+}
+
+QTEST_GUILESS_MAIN(TestProtocol)
+#include "tst_Protocol.moc"
