@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,17 +36,16 @@ int bandCentre(int band, int width) { return (2 * band + 1) * width / 6; }
 
 QImage bandsPicture(bool transparent)
 {
-    QImage image(pictureSize, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (int band = 0; band < 3; ++band) {
-        const int left = band * pictureSize.width() / 3;
-        const int right = (band + 1) * pictureSize.width() / 3;
-        painter.fillRect(left, 0, right - left, pictureSize.height(),
-                         transparent ? bands[band].held : bands[band].shown);
+    // Pixel by pixel, as a painter would keep nothing of a colour under full transparency.
+    QImage image(pictureSize, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const Band& band = bands[x * 3 / image.width()];
+            row[x] = transparent ? band.held.rgba() : band.shown.rgb();
+        }
     }
-    painter.end();
-    return transparent ? image : image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 QString colourFault(const QString& where, QColor got, QColor want, int tolerance)
@@ -230,8 +228,8 @@ void TestPictureFormats::whatCannotBeShownIsRefused_data()
     QTest::newRow("words named .webp") << "notes.webp" << "text" << notReadable;
     QTest::newRow("a PNG cut short in its pixels") << "shot.png" << "cut png" << "cannot be read as a picture";
     QTest::newRow("a PNG cut short in its header") << "shot.png" << "cut png header" << notReadable;
-    QTest::newRow("a TIFF whose pixels are gone") << "scan.tiff" << "cut tiff" << "cannot be read as a picture";
-    QTest::newRow("a WebP cut short") << "download.webp" << "cut webp" << "";
+    QTest::newRow("a TIFF cut short, its directory at the end lost") << "scan.tiff" << "cut tiff" << notReadable;
+    QTest::newRow("a WebP cut short") << "download.webp" << "cut webp" << "cannot be read as a picture";
     // clang-format on
 }
 
@@ -247,12 +245,13 @@ void TestPictureFormats::whatCannotBeShownIsRefused()
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x)
             noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 7 ^ y * 13) % 256));
-    auto cut = [&](const char* format, double kept) {
+    // The picture's first `kept` bytes, or the first half of it.
+    auto cut = [&](const char* format, qsizetype kept = -1) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter(&buffer, format).write(noise);
-        return TestPictures::writeBytes(source, bytes.left(qsizetype(bytes.size() * kept)));
+        return TestPictures::writeBytes(source, bytes.left(kept < 0 ? bytes.size() / 2 : kept));
     };
     if (kind == "svg") {
         QVERIFY(QImageReader::supportedImageFormats().contains("svg")); // else the row proves nothing
@@ -263,13 +262,13 @@ void TestPictureFormats::whatCannotBeShownIsRefused()
     } else if (kind == "text") {
         QVERIFY(TestPictures::writeBytes(source, "a list of things to do\n"));
     } else if (kind == "cut png") {
-        QVERIFY(cut("png", 0.5));
+        QVERIFY(cut("png"));
     } else if (kind == "cut png header") {
-        QVERIFY(cut("png", 0.0) && TestPictures::writeBytes(source, TestPictures::readBytes(source) + "\x89PNG\r\n"));
+        QVERIFY(cut("png", 20)); // the signature and half the header chunk
     } else if (kind == "cut tiff") {
-        QVERIFY(cut("tiff", 0.5));
+        QVERIFY(cut("tiff"));
     } else if (kind == "cut webp") {
-        QVERIFY(cut("webp", 0.5));
+        QVERIFY(cut("webp"));
     }
     QString error;
     const std::optional<Picture> read = LibraryCopy::readPicture(source, &error);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QListView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -78,12 +79,16 @@ void TestQtDialogs::eachFilterShowsItsPictures()
     QTimer::singleShot(0, this, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] { dialog->reject(); }); // a failed check must not leave it open
         dialog->setDirectory(dir.path());
         auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         QVERIFY(types);
         QCOMPARE(types->count(), 2);
-        if (chosen >= 0)
+        if (chosen >= 0) {
+            // As a pick in the list does (activated, which a programmatic change of index does not send).
             types->setCurrentIndex(chosen);
+            emit types->activated(chosen);
+        }
         auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
         QVERIFY(view);
         QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), listed.size());
@@ -92,7 +97,6 @@ void TestQtDialogs::eachFilterShowsItsPictures()
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
             seen << view->model()->index(row, 0, view->rootIndex()).data().toString();
         seenFilter = types->currentText();
-        dialog->reject();
     });
     QtDialogs dialogs;
     QVERIFY(!dialogs.openFile(nullptr, "The Tapestrel - Add Image File", PictureFormats::installed().dialogFilters()));
