@@ -30,11 +30,12 @@ peak_kib() { # the median of three peak resident sizes, in KiB
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-# The largest difference of one byte between the pixel rows of two bitmaps with 54-byte headers.
+# The largest difference of one byte between the pixel rows of two bitmaps with 54-byte headers; -1 when their sizes
+# differ.
 largest_difference() {
-    cmp -l <(tail -c +55 "$1") <(tail -c +55 "$2") |
-        awk 'function abs(v) { return v < 0 ? -v : v }
-             { d = abs(strtonum("0" $2) - strtonum("0" $3)); if (d > m) m = d } END { print m + 0 }'
+    python3 -c 'import sys
+a, b = (open(p, "rb").read()[54:] for p in sys.argv[1:3])
+print(-1 if len(a) != len(b) else max((abs(x - y) for x, y in zip(a, b)), default=0))' "$1" "$2"
 }
 
 QT_QPA_PLATFORM=offscreen "$photo" 3840 2160 "$work/photo.jpg" >/dev/null
@@ -50,7 +51,7 @@ for kind in opaque alpha; do
         -n convert "${magick[*]}" >/dev/null
     # Same pixels, or the race means nothing; laying a colour on black may round one step apart.
     difference=$(largest_difference "$work/out/Tapestrel.bmp" "$work/out/convert.bmp")
-    if [ "$(stat -c %s "$work/out/Tapestrel.bmp")" != "$(stat -c %s "$work/out/convert.bmp")" ] || [ "$difference" -gt 1 ]; then
+    if [ "$difference" -lt 0 ] || [ "$difference" -gt 1 ]; then
         echo "the bitmaps of the $kind PNG differ from convert's (by up to $difference)" >&2
         exit 1
     fi
