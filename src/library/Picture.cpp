@@ -139,7 +139,7 @@ std::optional<Picture> Picture::fromBytes(const QByteArray& bytes, const QString
     }
     if (!formats.takes(format)) {
         if (error)
-            *error = tr("%1 is a %2 file, not a picture of pixels Tapestrel can show (%3).")
+            *error = tr("%1 is in the %2 format, which Tapestrel cannot show as a wallpaper (it shows %3).")
                          .arg(name, QString::fromLatin1(format.toUpper()), formats.names());
         return std::nullopt;
     }

@@ -20,7 +20,7 @@ public:
     const QStringList& patterns() const { return m_patterns; }
     // The file-open dialog's filters: the program's own JPEG, BMP and GIF filter first, then every picture it takes.
     QStringList dialogFilters() const;
-    // The formats by name, for messages: "JPEG, BMP, GIF, PNG, TIFF, WebP, ...".
+    // The formats by name, for messages: "JPEG, BMP, GIF", then the others in alphabetical order.
     const QString& names() const { return m_names; }
 
     static const QString& classicFilter();

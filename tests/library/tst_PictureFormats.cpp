@@ -222,9 +222,9 @@ void TestPictureFormats::whatCannotBeShownIsRefused_data()
     QTest::addColumn<QString>("said"); // what the message says of the cause
     const QString notReadable = "is not a picture Tapestrel can read";
     // clang-format off
-    QTest::newRow("an SVG drawing") << "logo.svg" << "svg" << "is a SVG file, not a picture of pixels";
+    QTest::newRow("an SVG drawing") << "logo.svg" << "svg" << "is in the SVG format";
     QTest::newRow("an SVG drawing named .png: the bytes decide") << "logo.png" << "svg"
-                                                                 << "is a SVG file, not a picture of pixels";
+                                                                 << "is in the SVG format";
     QTest::newRow("words named .webp") << "notes.webp" << "text" << notReadable;
     QTest::newRow("a PNG cut short in its pixels") << "shot.png" << "cut png" << "cannot be read as a picture";
     QTest::newRow("a PNG cut short in its header") << "shot.png" << "cut png header" << notReadable;
