@@ -380,10 +380,14 @@ void TestLibraryFlows::droppedFilesAreAddedOneByOneByTheSameRules()
     const QString taken = f.add("kept.jpg", "BMP");
     const QString notes = f.outside.filePath("notes.jpg");
     QVERIFY(TestPictures::writeBytes(notes, "shopping list"));
+    const QString screenshot = f.add("screenshot.png", "PNG");
+    const QString drawing = f.outside.filePath("logo.svg");
+    QVERIFY(TestPictures::writeBytes(drawing, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>"));
     const QString last = f.add(QStringLiteral("último.gif"), "GIF", QColor(0, 180, 0));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(taken), QUrl("https://example.org/web.jpg"),
-                  QUrl::fromLocalFile(notes), QUrl::fromLocalFile(last)});
+                  QUrl::fromLocalFile(notes), QUrl::fromLocalFile(screenshot), QUrl::fromLocalFile(drawing),
+                  QUrl::fromLocalFile(last)});
 
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(f.form.get(), &enter);
@@ -393,14 +397,18 @@ void TestLibraryFlows::droppedFilesAreAddedOneByOneByTheSameRules()
     QCoreApplication::sendEvent(f.form.get(), &drop);
     QVERIFY(drop.isAccepted());
     QCOMPARE(drop.dropAction(), Qt::CopyAction); // the files where they were stay there
-    QTRY_COMPARE(f.dialogs.shown.size(), 2);
+    QTRY_COMPARE(f.dialogs.shown.size(), 3);
 
     QCOMPARE(f.dialogs.shown[0].text, inUseText("kept.jpg"));
     QCOMPARE(f.dialogs.shown[1].icon, Dialogs::Icon::Warning);
     QVERIFY(f.dialogs.shown[1].text.contains(notes));
+    QCOMPARE(f.dialogs.shown[2].icon, Dialogs::Icon::Warning);
+    QVERIFY(f.dialogs.shown[2].text.contains(drawing));
     QVERIFY(f.dialogs.fileRequests.isEmpty());
-    QCOMPARE(TestPictures::entriesOf(f.images()), (QStringList{"first picture.jpg", "kept.jpg", QStringLiteral("último.gif")}));
+    QCOMPARE(TestPictures::entriesOf(f.images()), (QStringList{"first picture.jpg", "kept.jpg", "screenshot.png",
+                                                               QStringLiteral("último.gif")}));
     QCOMPARE(TestPictures::readBytes(f.images() + "/first picture.jpg"), TestPictures::readBytes(first));
+    QCOMPARE(TestPictures::readBytes(f.images() + "/screenshot.png"), TestPictures::readBytes(screenshot));
     QVERIFY(QFileInfo::exists(first) && QFileInfo::exists(last));
     QCOMPARE(f.previewBytes(), TestPictures::readBytes(last));
     QCOMPARE(f.form->txtLoad->text(), last);
