@@ -30,12 +30,6 @@ std::optional<Picture> LibraryCopy::readPicture(const QString& source, QString* 
     std::optional<Picture> picture = Picture::fromFile(source, error);
     if (!picture)
         return std::nullopt;
-    static const QList<QByteArray> taken{"jpeg", "bmp", "gif"};
-    if (!taken.contains(picture->format())) {
-        *error = tr("%1 is a %2 picture; the library takes JPEG, BMP and GIF pictures only.")
-                     .arg(name, QString::fromLatin1(picture->format().toUpper()));
-        return std::nullopt;
-    }
     // A sound header can still front a broken picture; a small decode finds out cheaply.
     QString decodeError;
     if (picture->decodeScaled(QSize(32, 32), &decodeError).isNull()) {

@@ -20,7 +20,8 @@ public:
 
     explicit LibraryCopy(QString libraryFolder) : m_folder(std::move(libraryFolder)) {}
 
-    // The picture at `source` when it is a readable JPEG, BMP or GIF; otherwise nothing and `error` says why.
+    // The picture at `source` when it is one the program takes (PictureFormats) and decodes; otherwise nothing and
+    // `error` says why.
     static std::optional<Picture> readPicture(const QString& source, QString* error);
 
     // Writes `picture`'s bytes into the library as `name`. The bytes go to a hidden temporary file first, which

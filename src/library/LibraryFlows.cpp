@@ -1,6 +1,7 @@
 #include "library/LibraryFlows.h"
 
 #include "library/LibraryNames.h"
+#include "library/PictureFormats.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
@@ -47,7 +48,7 @@ void LibraryFlows::AddImage()
 {
     const std::optional<QString> sel = m_form.services().dialogs.openFile(
         &m_form, QStringLiteral("The Tapestrel - Add Image File"),
-        {QStringLiteral("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.bmp *.gif)")});
+        PictureFormats::installed().dialogFilters());
     if (!sel)
         return;
     addFile(*sel);

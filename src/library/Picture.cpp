@@ -1,5 +1,7 @@
 #include "library/Picture.h"
 
+#include "library/PictureFormats.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -69,6 +71,22 @@ bool claimsMoreThanItHolds(const QByteArray& format, const QByteArray& bytes, QS
     return false;
 }
 
+// Transparent parts as a black desktop would show them through: the colour times its opacity, which is exactly
+// what premultiplied pixels hold. The result is opaque, so the preview and the wallpaper show the same.
+QImage onBlack(QImage image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] |= 0xFF000000u;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
 } // namespace
 
 std::optional<Picture> Picture::fromFile(const QString& path, QString* error)
@@ -112,9 +130,17 @@ std::optional<Picture> Picture::fromBytes(const QByteArray& bytes, const QString
     QImageReader reader(&buffer);
     const QByteArray format = reader.format();
     const QSize size = reader.size();
+    // What the bytes hold decides, whatever the name says.
+    const PictureFormats& formats = PictureFormats::installed();
     if (format.isEmpty() || !reader.canRead()) {
         if (error)
-            *error = tr("%1 is not a picture Tapestrel can read (JPEG, BMP or GIF).").arg(name);
+            *error = tr("%1 is not a picture Tapestrel can read (%2).").arg(name, formats.names());
+        return std::nullopt;
+    }
+    if (!formats.takes(format)) {
+        if (error)
+            *error = tr("%1 is in the %2 format, which Tapestrel cannot show as a wallpaper (it shows %3).")
+                         .arg(name, QString::fromLatin1(format.toUpper()), formats.names());
         return std::nullopt;
     }
     if (!size.isValid() || size.isEmpty()) {
@@ -171,9 +197,12 @@ QImage Picture::decodeScaled(const QSize& target, QString* error) const
     if (target.isValid() && (target.width() < m_size.width() || target.height() < m_size.height()))
         reader.setScaledSize(target);
     QImage image = reader.read();
-    if (image.isNull() && error)
-        *error = reader.errorString();
-    return image;
+    if (image.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return image;
+    }
+    return onBlack(std::move(image));
 }
 
 QImage Picture::decode(QString* error) const { return decodeScaled(QSize(), error); }

@@ -25,9 +25,10 @@ public:
     const QByteArray& format() const { return m_format; } // "jpeg", "bmp", "gif", ...
     QSize size() const { return m_size; }
 
-    // Decoded and scaled to `target` (the decoder's own scaling for JPEG, so a big photo costs little).
+    // Decoded and scaled to `target` (the decoder's own scaling for JPEG, so a big photo costs little), opaque:
+    // transparent parts are laid on black, as the wallpaper shows them.
     QImage decodeScaled(const QSize& target, QString* error = nullptr) const;
-    // Decoded at its own pixel size.
+    // Decoded at its own pixel size, likewise opaque.
     QImage decode(QString* error = nullptr) const;
 
 private:

@@ -48,10 +48,10 @@ bool writeDecoded(const Picture& picture, const std::filesystem::path& target, Q
         *error = unreadable(picture, readError);
         return false;
     }
-    // Transparent parts turn black rather than show whatever colour the file kept under them.
-    const QImage::Format wanted = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (image.format() != wanted)
-        image = std::move(image).convertToFormat(wanted);
+    // The decoded picture is opaque already (transparent parts laid on black); grey, indexed and deep pictures
+    // still come in their own layouts.
+    if (image.format() != QImage::Format_RGB32)
+        image = std::move(image).convertToFormat(QImage::Format_RGB32);
 
     BitmapFile bitmap;
     const auto width = std::uint32_t(image.width());

@@ -29,8 +29,8 @@ Picture picture(const QString& path)
 class TestLibraryCopy : public QObject {
     Q_OBJECT
 private slots:
-    void onlyReadableJpegBmpAndGifAreTaken_data();
-    void onlyReadableJpegBmpAndGifAreTaken();
+    void onlyReadablePicturesAreTaken_data();
+    void onlyReadablePicturesAreTaken();
     void copyWritesTheBytesUnderTheNameAndNothingElse_data();
     void copyWritesTheBytesUnderTheNameAndNothingElse();
     void aNameTakenBeforeTheMoveIsNeverReplaced_data();
@@ -40,7 +40,7 @@ private slots:
     void sweepRemovesOnlyItsOwnOldLeftovers();
 };
 
-void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken_data()
+void TestLibraryCopy::onlyReadablePicturesAreTaken_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("taken");
@@ -48,7 +48,7 @@ void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken_data()
     QTest::newRow("a BMP") << "BMP" << true;
     QTest::newRow("a GIF") << "GIF" << true;
     QTest::newRow("a JPEG named .gif: the content decides") << "JPEG as gif" << true;
-    QTest::newRow("a PNG, a picture but not one the library takes") << "PNG" << false;
+    QTest::newRow("a PNG named .jpg: the content decides") << "PNG" << true;
     QTest::newRow("a text file named .jpg") << "text" << false;
     QTest::newRow("an empty file named .jpg") << "empty" << false;
     QTest::newRow("a BMP cut short inside its header") << "cut BMP" << false;
@@ -63,7 +63,7 @@ void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken_data()
     QTest::newRow("a device, which would never end") << "device" << false;
 }
 
-void TestLibraryCopy::onlyReadableJpegBmpAndGifAreTaken()
+void TestLibraryCopy::onlyReadablePicturesAreTaken()
 {
     QFETCH(QString, kind);
     QFETCH(bool, taken);

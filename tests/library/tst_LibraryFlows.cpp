@@ -85,7 +85,11 @@ void TestLibraryFlows::cancellingTheDialogChangesAndShowsNothing()
 
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
     QCOMPARE(f.dialogs.fileRequests[0].title, QString("The Tapestrel - Add Image File"));
-    QCOMPARE(f.dialogs.fileRequests[0].filters, QStringList{filter});
+    // The program's own filter first, which the dialog selects, then every picture it takes.
+    QCOMPARE(f.dialogs.fileRequests[0].filters.size(), 2);
+    QCOMPARE(f.dialogs.fileRequests[0].filters[0], filter);
+    for (const char* pattern : {"*.jpg", "*.png", "*.webp", "*.tif"})
+        QVERIFY(f.dialogs.fileRequests[0].filters[1].contains(QLatin1String(pattern)));
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(TestPictures::entriesOf(f.images()), QStringList{"kept.jpg"});
     QCOMPARE(f.previewBytes(), before);
@@ -105,6 +109,8 @@ void TestLibraryFlows::aGoodAddCopiesShowsAndLists_data()
         << QStringLiteral("Ärger über Öl – 海.jpg") << QByteArray("JPEG") << true;
     QTest::newRow("a name that differs from a library picture only in case (case matters here)")
         << "KEPT.JPG" << QByteArray("JPEG") << false;
+    QTest::newRow("a PNG screenshot") << "screenshot.png" << QByteArray("PNG") << false;
+    QTest::newRow("a WebP download by a click on the preview") << "download.webp" << QByteArray("WEBP") << true;
 }
 
 void TestLibraryFlows::aGoodAddCopiesShowsAndLists()
@@ -198,7 +204,7 @@ void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("a text file named .jpg") << "text";
     QTest::newRow("an empty file") << "empty";
-    QTest::newRow("a PNG picture") << "png";
+    QTest::newRow("an SVG drawing") << "svg";
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a file that has gone") << "missing";
     QTest::newRow("a path that names no file") << "no name";
@@ -214,8 +220,8 @@ void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy()
         QVERIFY(TestPictures::writeBytes(sel, "not a picture\n"));
     else if (kind == "empty")
         QVERIFY(TestPictures::writeBytes(sel, {}));
-    else if (kind == "png")
-        QVERIFY(TestPictures::write(sel, "PNG"));
+    else if (kind == "svg")
+        QVERIFY(TestPictures::writeBytes(sel, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>"));
     else if (kind == "folder")
         QVERIFY(QDir(f.outside.path()).mkdir("odd one.jpg"));
     else if (kind == "no name")
@@ -374,10 +380,14 @@ void TestLibraryFlows::droppedFilesAreAddedOneByOneByTheSameRules()
     const QString taken = f.add("kept.jpg", "BMP");
     const QString notes = f.outside.filePath("notes.jpg");
     QVERIFY(TestPictures::writeBytes(notes, "shopping list"));
+    const QString screenshot = f.add("screenshot.png", "PNG");
+    const QString drawing = f.outside.filePath("logo.svg");
+    QVERIFY(TestPictures::writeBytes(drawing, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>"));
     const QString last = f.add(QStringLiteral("último.gif"), "GIF", QColor(0, 180, 0));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(taken), QUrl("https://example.org/web.jpg"),
-                  QUrl::fromLocalFile(notes), QUrl::fromLocalFile(last)});
+                  QUrl::fromLocalFile(notes), QUrl::fromLocalFile(screenshot), QUrl::fromLocalFile(drawing),
+                  QUrl::fromLocalFile(last)});
 
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(f.form.get(), &enter);
@@ -387,14 +397,18 @@ void TestLibraryFlows::droppedFilesAreAddedOneByOneByTheSameRules()
     QCoreApplication::sendEvent(f.form.get(), &drop);
     QVERIFY(drop.isAccepted());
     QCOMPARE(drop.dropAction(), Qt::CopyAction); // the files where they were stay there
-    QTRY_COMPARE(f.dialogs.shown.size(), 2);
+    QTRY_COMPARE(f.dialogs.shown.size(), 3);
 
     QCOMPARE(f.dialogs.shown[0].text, inUseText("kept.jpg"));
     QCOMPARE(f.dialogs.shown[1].icon, Dialogs::Icon::Warning);
     QVERIFY(f.dialogs.shown[1].text.contains(notes));
+    QCOMPARE(f.dialogs.shown[2].icon, Dialogs::Icon::Warning);
+    QVERIFY(f.dialogs.shown[2].text.contains(drawing));
     QVERIFY(f.dialogs.fileRequests.isEmpty());
-    QCOMPARE(TestPictures::entriesOf(f.images()), (QStringList{"first picture.jpg", "kept.jpg", QStringLiteral("último.gif")}));
+    QCOMPARE(TestPictures::entriesOf(f.images()), (QStringList{"first picture.jpg", "kept.jpg", "screenshot.png",
+                                                               QStringLiteral("último.gif")}));
     QCOMPARE(TestPictures::readBytes(f.images() + "/first picture.jpg"), TestPictures::readBytes(first));
+    QCOMPARE(TestPictures::readBytes(f.images() + "/screenshot.png"), TestPictures::readBytes(screenshot));
     QVERIFY(QFileInfo::exists(first) && QFileInfo::exists(last));
     QCOMPARE(f.previewBytes(), TestPictures::readBytes(last));
     QCOMPARE(f.form->txtLoad->text(), last);

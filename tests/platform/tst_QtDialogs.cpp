@@ -1,11 +1,14 @@
 #include "platform/QtDialogs.h"
 
+#include "library/PictureFormats.h"
+
 #include "TestPictures.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QListView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +18,8 @@ class TestQtDialogs : public QObject {
     Q_OBJECT
 private slots:
     void picturesShowWhateverTheCaseOfTheirNames();
+    void eachFilterShowsItsPictures_data();
+    void eachFilterShowsItsPictures();
 };
 
 void TestQtDialogs::picturesShowWhateverTheCaseOfTheirNames()
@@ -44,6 +49,60 @@ void TestQtDialogs::picturesShowWhateverTheCaseOfTheirNames()
     listed.sort();
     QCOMPARE(listed, (QStringList{"IMG_0001.JPG", "Scan.BMP", "sea.jpg"}));
     QCOMPARE(shownFilter, QString("Supported Picture Files (JPEG, BMP, GIF)"));
+}
+
+void TestQtDialogs::eachFilterShowsItsPictures_data()
+{
+    QTest::addColumn<int>("chosen"); // the filter the user picks; -1 leaves the one the dialog opens with
+    QTest::addColumn<QString>("shownFilter");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList classic{"IMG_0001.JPG", "Scan.BMP", "sea.jpg"};
+    QTest::newRow("the dialog opens on the JPEG, BMP and GIF filter")
+        << -1 << "Supported Picture Files (JPEG, BMP, GIF)" << classic;
+    QTest::newRow("All Pictures adds PNG, WebP, TIFF and JPEG under its other names")
+        << 1 << "All Pictures"
+        << QStringList{"IMG_0001.JPG", "Photo.WEBP", "Scan.BMP", "old.jpe", "photo.jpeg", "scan.tif", "sea.jpg",
+                       "shot.png"};
+}
+
+void TestQtDialogs::eachFilterShowsItsPictures()
+{
+    QFETCH(int, chosen);
+    QFETCH(QString, shownFilter);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    for (const char* name : {"IMG_0001.JPG", "sea.jpg", "Scan.BMP", "shot.png", "Photo.WEBP", "scan.tif", "photo.jpeg",
+                             "old.jpe", "logo.svg", "notes.txt"})
+        QVERIFY(TestPictures::writeBytes(dir.filePath(name), "x"));
+    QStringList seen;
+    QString seenFilter;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] { dialog->reject(); }); // a failed check must not leave it open
+        dialog->setDirectory(dir.path());
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QCOMPARE(types->count(), 2);
+        if (chosen >= 0) {
+            // As a pick in the list does (activated, which a programmatic change of index does not send).
+            types->setCurrentIndex(chosen);
+            emit types->activated(chosen);
+        }
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), listed.size());
+        // The filter applies a moment after it changed; a wrong list shows by then.
+        QTest::qWait(200);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            seen << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        seenFilter = types->currentText();
+    });
+    QtDialogs dialogs;
+    QVERIFY(!dialogs.openFile(nullptr, "The Tapestrel - Add Image File", PictureFormats::installed().dialogFilters()));
+    seen.sort();
+    QCOMPARE(seen, listed);
+    QCOMPARE(seenFilter, shownFilter);
 }
 
 QTEST_MAIN(TestQtDialogs)

@@ -1,0 +1,281 @@
+#include "../wallpaper/BitmapReader.h"
+#include "RootWindow.h"
+#include "TestPictures.h"
+
+#include "library/LibraryCopy.h"
+#include "library/Picture.h"
+#include "library/PictureFormats.h"
+#include "main_window/Module1.h"
+#include "platform/linux/X11RootWallpaper.h"
+#include "wallpaper/Wallpaper.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The pictures people have, from the file on disk through the library to "Tapestrel.bmp" and the root window of a
+// private Xvfb (1280 × 800). The image readers are the machine's own: a missing plugin fails these tests.
+namespace {
+
+const QSize pictureSize(320, 200); // the screen's shape, so the root shows it at four times, unscaled in shape
+
+// Three upright bands: what a picture holds in each, and what the desktop must show there.
+struct Band {
+    QColor held;
+    QColor shown;
+};
+const Band bands[] = {
+    {QColor(200, 100, 50), QColor(200, 100, 50)},
+    {QColor(40, 180, 240, 128), QColor(20, 90, 120)}, // half transparent: half its colour over black
+    {QColor(255, 255, 255, 0), QColor(0, 0, 0)},      // fully transparent: the white kept under it must not show
+};
+
+int bandCentre(int band, int width) { return (2 * band + 1) * width / 6; }
+
+QImage bandsPicture(bool transparent)
+{
+    // Pixel by pixel, as a painter would keep nothing of a colour under full transparency.
+    QImage image(pictureSize, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const Band& band = bands[x * 3 / image.width()];
+            row[x] = transparent ? band.held.rgba() : band.shown.rgb();
+        }
+    }
+    return image;
+}
+
+QString colourFault(const QString& where, QColor got, QColor want, int tolerance)
+{
+    if (TestPictures::near(got, want, tolerance))
+        return QString();
+    return QStringLiteral("%1 is %2, not %3").arg(where, got.name(), want.name());
+}
+
+} // namespace
+
+class TestPictureFormats : public QObject {
+    Q_OBJECT
+private slots:
+    void theReadersHereDecideWhatIsTaken_data();
+    void theReadersHereDecideWhatIsTaken();
+    void theDialogOffersTheClassicFilterFirstThenEveryPicture();
+    void addedPicturesApplyWithTheirPixels_data();
+    void addedPicturesApplyWithTheirPixels();
+    void whatCannotBeShownIsRefused_data();
+    void whatCannotBeShownIsRefused();
+};
+
+void TestPictureFormats::theReadersHereDecideWhatIsTaken_data()
+{
+    QTest::addColumn<QByteArray>("format"); // as QImageReader::format() names it
+    QTest::addColumn<QStringList>("patterns");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("JPEG, under all its names") << QByteArray("jpeg") << QStringList{"*.jpg", "*.jpeg", "*.jpe"} << true;
+    QTest::newRow("BMP") << QByteArray("bmp") << QStringList{"*.bmp"} << true;
+    QTest::newRow("GIF") << QByteArray("gif") << QStringList{"*.gif"} << true;
+    QTest::newRow("PNG") << QByteArray("png") << QStringList{"*.png"} << true;
+    QTest::newRow("WebP") << QByteArray("webp") << QStringList{"*.webp"} << true;
+    QTest::newRow("TIFF, under both its names") << QByteArray("tiff") << QStringList{"*.tif", "*.tiff"} << true;
+    QTest::newRow("SVG drawings, which are not pixels") << QByteArray("svg") << QStringList{"*.svg"} << false;
+    QTest::newRow("compressed SVG drawings") << QByteArray("svgz") << QStringList{"*.svgz"} << false;
+    QTest::newRow("MNG, only ever an animation") << QByteArray("mng") << QStringList{"*.mng"} << false;
+}
+
+void TestPictureFormats::theReadersHereDecideWhatIsTaken()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QStringList, patterns);
+    QFETCH(bool, taken);
+    // The left-out ones must be there to be left out, or the row proves nothing.
+    QVERIFY2(QImageReader::supportedImageFormats().contains(format),
+             qPrintable(QStringLiteral("no image reader for %1 here").arg(QString::fromLatin1(format))));
+    const PictureFormats& formats = PictureFormats::installed();
+    QCOMPARE(formats.takes(format), taken);
+    QCOMPARE(formats.takes(format.toUpper()), taken);
+    for (const QString& pattern : patterns)
+        QVERIFY2(formats.patterns().contains(pattern) == taken, qPrintable(pattern));
+}
+
+void TestPictureFormats::theDialogOffersTheClassicFilterFirstThenEveryPicture()
+{
+    const PictureFormats& formats = PictureFormats::installed();
+    const QStringList filters = formats.dialogFilters();
+    QCOMPARE(filters.size(), 2);
+    QCOMPARE(filters[0], QString("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.bmp *.gif)"));
+    QVERIFY2(filters[1].startsWith("All Pictures (*.jpg *.bmp *.gif *.") && filters[1].endsWith(')'),
+             qPrintable(filters[1]));
+    const QStringList offered = filters[1].mid(14).chopped(1).split(' ');
+    QCOMPARE(offered, formats.patterns());
+    QCOMPARE(QSet<QString>(offered.begin(), offered.end()).size(), offered.size()); // each once
+    for (const QString& pattern : offered)
+        QVERIFY2(pattern.startsWith("*.") && pattern == pattern.toLower() && !pattern.contains("svg"),
+                 qPrintable(pattern));
+    for (const char* name : {"JPEG", "BMP", "GIF", "PNG", "TIFF", "WebP"})
+        QVERIFY2(formats.names().contains(QLatin1String(name)), qPrintable(formats.names()));
+    QVERIFY2(!formats.names().contains("SVG"), qPrintable(formats.names()));
+}
+
+void TestPictureFormats::addedPicturesApplyWithTheirPixels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format"); // as Qt's writer names it
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<int>("tolerance");
+    // clang-format off
+    QTest::newRow("a PNG") << "shot.png" << QByteArray("png") << 100 << false << 0;
+    QTest::newRow("a PNG with half and fully transparent parts") << "shot.png" << QByteArray("png") << 100 << true << 1;
+    QTest::newRow("a PNG of 16 bits a channel with transparent parts")
+        << "deep.png" << QByteArray("png16") << 100 << true << 1;
+    QTest::newRow("a lossless WebP") << "download.webp" << QByteArray("webp") << 100 << false << 0;
+    QTest::newRow("a lossless WebP with transparent parts") << "download.webp" << QByteArray("webp") << 100 << true << 1;
+    QTest::newRow("a lossy WebP") << "download.webp" << QByteArray("webp") << 80 << false << 8;
+    QTest::newRow("a TIFF") << "scan.tif" << QByteArray("tiff") << 100 << false << 0;
+    QTest::newRow("a TIFF with transparent parts") << "scan.tiff" << QByteArray("tiff") << 100 << true << 1;
+    QTest::newRow("a JPEG named .jpeg") << "photo.jpeg" << QByteArray("jpeg") << 95 << false << 8;
+    QTest::newRow("a JPEG named .jpe") << "photo.jpe" << QByteArray("jpeg") << 95 << false << 8;
+    QTest::newRow("a WebP named .png: the bytes decide") << "odd.png" << QByteArray("webp") << 100 << true << 1;
+    // clang-format on
+}
+
+void TestPictureFormats::addedPicturesApplyWithTheirPixels()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(int, quality);
+    QFETCH(bool, transparent);
+    QFETCH(int, tolerance);
+    QTemporaryDir outside;
+    QTemporaryDir program;
+    const QString library = program.filePath("Images");
+    const QString source = outside.filePath(name);
+
+    QImage image = bandsPicture(transparent);
+    if (format == "png16") {
+        image.convertTo(QImage::Format_RGBA64);
+        format = "png";
+    }
+    QImageWriter writer(source, format);
+    writer.setQuality(quality);
+    QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+
+    // Added as the window adds it: checked, then copied into the library byte for byte.
+    QString error;
+    const std::optional<Picture> checked = LibraryCopy::readPicture(source, &error);
+    QVERIFY2(checked, qPrintable(error));
+    LibraryCopy copy(library);
+    QCOMPARE(copy.copyIn(*checked, name).outcome, LibraryCopy::Outcome::Copied);
+    QCOMPARE(TestPictures::readBytes(library + u'/' + name), TestPictures::readBytes(source));
+
+    const std::optional<Picture> picture = Picture::fromFile(library + u'/' + name, &error);
+    QVERIFY2(picture, qPrintable(error));
+    QCOMPARE(picture->size(), pictureSize);
+
+    // The preview shows what the desktop will.
+    const QImage preview = picture->decodeScaled(pictureSize / 2, &error);
+    QVERIFY2(!preview.isNull(), qPrintable(error));
+    QVERIFY(!preview.hasAlphaChannel());
+
+    // Applied as "Set Wall Paper" applies it, to the plain X root.
+    Module1 module;
+    X11RootWallpaper root(qgetenv("DISPLAY"));
+    const QString bitmap = program.filePath("user-data/Tapestrel.bmp");
+    Wallpaper wallpaper(module, bitmap, root);
+    std::optional<Wallpaper::Outcome> outcome;
+    connect(&wallpaper, &Wallpaper::finished, this, [&](const Wallpaper::Outcome& done) { outcome = done; });
+    wallpaper.set(*picture);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);
+    QVERIFY2(outcome->written && outcome->told, qPrintable(outcome->message));
+
+    BitmapReader bmp(bitmap);
+    QVERIFY(bmp.isValid());
+    const QString header = headerFault(bmp, pictureSize);
+    QVERIFY2(header.isEmpty(), qPrintable(header));
+    const QImage screen = RootWindow::grab();
+    QCOMPARE(screen.size(), QSize(1280, 800));
+    QStringList faults;
+    for (int band = 0; band < 3; ++band) {
+        const QColor want = bands[band].shown;
+        const QString which = QStringLiteral("band %1").arg(band + 1);
+        for (int y : {10, pictureSize.height() / 2, pictureSize.height() - 10}) {
+            faults << colourFault(which + QStringLiteral(" of the bitmap at row %1").arg(y),
+                                  bmp.pixel(bandCentre(band, pictureSize.width()), y), want, tolerance);
+        }
+        faults << colourFault(which + QStringLiteral(" of the preview"),
+                              preview.pixelColor(bandCentre(band, preview.width()), preview.height() / 2), want,
+                              tolerance);
+        faults << colourFault(which + QStringLiteral(" of the root window"),
+                              screen.pixelColor(bandCentre(band, screen.width()), screen.height() / 2), want, tolerance);
+    }
+    faults.removeAll(QString());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+void TestPictureFormats::whatCannotBeShownIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said"); // what the message says of the cause
+    const QString notReadable = "is not a picture Tapestrel can read";
+    // clang-format off
+    QTest::newRow("an SVG drawing") << "logo.svg" << "svg" << "is in the SVG format";
+    QTest::newRow("an SVG drawing named .png: the bytes decide") << "logo.png" << "svg"
+                                                                 << "is in the SVG format";
+    QTest::newRow("words named .webp") << "notes.webp" << "text" << notReadable;
+    QTest::newRow("a PNG cut short in its pixels") << "shot.png" << "cut png" << "cannot be read as a picture";
+    QTest::newRow("a PNG cut short in its header") << "shot.png" << "cut png header" << notReadable;
+    QTest::newRow("a TIFF cut short, its directory at the end lost") << "scan.tiff" << "cut tiff" << notReadable;
+    QTest::newRow("a WebP cut short") << "download.webp" << "cut webp" << "cannot be read as a picture";
+    // clang-format on
+}
+
+void TestPictureFormats::whatCannotBeShownIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    QTemporaryDir outside;
+    const QString source = outside.filePath(name);
+    // Noise, so the pictures are large enough to cut inside their pixels.
+    QImage noise(pictureSize, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 7 ^ y * 13) % 256));
+    // The picture's first `kept` bytes, or the first half of it.
+    auto cut = [&](const char* format, qsizetype kept = -1) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, format).write(noise);
+        return TestPictures::writeBytes(source, bytes.left(kept < 0 ? bytes.size() / 2 : kept));
+    };
+    if (kind == "svg") {
+        QVERIFY(QImageReader::supportedImageFormats().contains("svg")); // else the row proves nothing
+        QVERIFY(TestPictures::writeBytes(source, "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                                 "width=\"320\" height=\"200\"><rect width=\"320\" height=\"200\" "
+                                                 "fill=\"red\"/></svg>\n"));
+        QVERIFY(QImageReader(source).canRead()); // Qt itself would render it
+    } else if (kind == "text") {
+        QVERIFY(TestPictures::writeBytes(source, "a list of things to do\n"));
+    } else if (kind == "cut png") {
+        QVERIFY(cut("png"));
+    } else if (kind == "cut png header") {
+        QVERIFY(cut("png", 20)); // the signature and half the header chunk
+    } else if (kind == "cut tiff") {
+        QVERIFY(cut("tiff"));
+    } else if (kind == "cut webp") {
+        QVERIFY(cut("webp"));
+    }
+    QString error;
+    const std::optional<Picture> read = LibraryCopy::readPicture(source, &error);
+    QVERIFY2(!read, qPrintable(QStringLiteral("taken as %1").arg(QString::fromLatin1(read ? read->format() : ""))));
+    QVERIFY2(error.contains(name), qPrintable(error));
+    QVERIFY2(error.contains(said), qPrintable(error));
+}
+
+QTEST_MAIN(TestPictureFormats)
+#include "tst_PictureFormats.moc"
