@@ -2,6 +2,7 @@
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
 #include "main_window/MainFormCommands.h"
+#include "platform/CallerConsole.h"
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
@@ -62,12 +63,11 @@ int request(const Invocation& invocation)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int n = 0; n < argc; ++n)
-        arguments << QString::fromLocal8Bit(argv[n]);
+    const QStringList arguments = CallerConsole::arguments(argc, argv);
     // Read before any window system is reached: a request from cron or a shortcut needs no display of its own.
     const Invocation invocation = parseCommandLine(arguments, QDir::currentPath());
     if (invocation.kind != Invocation::Kind::Run) {
+        CallerConsole::attach();
         QCoreApplication core(argc, argv);
         describe();
         switch (invocation.kind) {
