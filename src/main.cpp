@@ -1,4 +1,5 @@
 #include "Version.h"
+#include "app/AppCore.h"
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
 #include "platform/Clock.h"
@@ -49,16 +50,17 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     std::unique_ptr<WallpaperSetter> wallpaperSetter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
-    AppServices services{dialogs, clock, folders, *wallpaperSetter, {}};
+    AppServices services{dialogs, clock, folders, *wallpaperSetter};
 
-    MainForm mainForm(services);
+    AppCore core(folders, clock, *wallpaperSetter);
+    MainForm mainForm(core, services);
     QObject::connect(&mainForm, &MainForm::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
     mainForm.start();
     const int status = QApplication::exec();
     // The wallpaper being applied gets a few seconds to finish; a desktop that hangs longer keeps its setter (the
     // thread inside it must not see it go) and the program ends without it.
-    if (!mainForm.wallpaper().finish(Wallpaper::finishBound))
+    if (!core.wallpaper().finish(Wallpaper::finishBound))
         static_cast<void>(wallpaperSetter.release());
     return status;
 }

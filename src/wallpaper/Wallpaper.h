@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-struct Module1;
 struct WallpaperThread;
 
 // Turns the current picture into the desktop wallpaper: "Tapestrel.bmp" is written, then the desktop is told.
@@ -26,7 +25,7 @@ public:
         QString message;      // to show the user now; empty when there is nothing new to say
     };
 
-    Wallpaper(Module1& module, QString bitmapPath, WallpaperSetter& setter, QObject* parent = nullptr);
+    Wallpaper(QString bitmapPath, WallpaperSetter& setter, QObject* parent = nullptr);
     // Waits for the apply that runs, at most finishBound, and drops one that waits.
     ~Wallpaper() override;
 
@@ -78,9 +77,9 @@ private:
     void requestFollowUp();
     void jobDone(const Done& done);
 
-    Module1& m_module;
     QString m_bitmapPath;
     WallpaperSetter& m_setter;
+    QString m_winDirCache;           // WindowsDir(), once asked
     bool m_unservedReported = false; // a desktop that cannot be served this run was reported
     QSet<QString> m_reported;        // failures reported by change() since the last success
     quint64 m_asked = 0;             // the number of the latest request

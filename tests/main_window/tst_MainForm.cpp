@@ -6,8 +6,8 @@
 #include "about/frmAbout.h"
 #include "library/LibraryWatch.h"
 #include "library/PictureList.h"
-#include "main_window/ListFile.h"
-#include "scheduler/SchedulerController.h"
+#include "library/ListFile.h"
+#include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 
 #include <QCheckBox>
@@ -63,11 +63,11 @@ void TestMainForm::firstStartCreatesLibraryAndEmptyListQuietly()
     QVERIFY(QFileInfo(f.images()).isDir());
     QVERIFY(QFileInfo::exists(f.path("wallppr.txt")));
     QCOMPARE(QFileInfo(f.path("wallppr.txt")).size(), 0);
-    QCOMPARE(f.form->DataFile(), f.path("wallppr.txt"));
+    QCOMPARE(f.core->DataFile(), f.path("wallppr.txt"));
     QCOMPARE(f.form->lstPic->count(), 0);
     QCOMPARE(f.form->lstPic->selectedIndex(), -1);
     QVERIFY(!f.form->Image1->pixmap().isNull()); // the built-in picture
-    QCOMPARE(f.form->currentPicture().size(), QSize(200, 200));
+    QCOMPARE(f.core->currentPicture().size(), QSize(200, 200));
     QCOMPARE(f.form->txtLoad->text(), QString());
 }
 
@@ -122,7 +122,7 @@ void TestMainForm::everyEndWritesTheListAndEndsTheProgram()
     QVERIFY(TestPictures::writeBytes(f.images() + "/sea.jpg", "x"));
     f.form->start();
     QVERIFY(TestPictures::writeBytes(f.images() + "/added meanwhile.jpg", "x"));
-    f.form->lstPic->refresh();
+    f.core->library().refresh();
     QSignalSpy quit(f.form.get(), &MainForm::quitRequested);
     QSignalSpy unloading(f.form.get(), &MainForm::unloading);
     if (how == "Exit")
@@ -170,11 +170,11 @@ void TestMainForm::clickingAnEntryShowsItAndItsBareName()
         QCOMPARE(f.form->txtLoad->text(), names[row]);
         QVERIFY2(TestPictures::near(pixelOf(f.form->Image1), colours[row], 12),
                  qPrintable(pixelOf(f.form->Image1).name()));
-        QCOMPARE(f.form->currentPicture().path(), f.images() + "/" + names[row]);
+        QCOMPARE(f.core->currentPicture().path(), f.images() + "/" + names[row]);
     }
     // The preview is decoded at the box's size, not the picture's.
     QVERIFY(f.form->Image1->pixmap().width() <= f.form->Image1->width());
-    QCOMPARE(f.form->currentPicture().size(), QSize(64, 48));
+    QCOMPARE(f.core->currentPicture().size(), QSize(64, 48));
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 
@@ -207,7 +207,7 @@ void TestMainForm::entryThatIsNotAPictureKeepsThePreview()
     QVERIFY(f.dialogs.shown[0].text.contains(QDir::toNativeSeparators(f.images() + "/junk.jpg")));
     QCOMPARE(f.form->txtLoad->text(), QString("good.bmp"));
     QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(220, 20, 20)));
-    QCOMPARE(f.form->currentPicture().path(), f.images() + "/good.bmp");
+    QCOMPARE(f.core->currentPicture().path(), f.images() + "/good.bmp");
 }
 
 void TestMainForm::deleteKeyTakesTheEntryOffTheListOnly()
@@ -221,7 +221,7 @@ void TestMainForm::deleteKeyTakesTheEntryOffTheListOnly()
     QTest::keyClick(f.form->lstPic, Qt::Key_Delete);
     QCOMPARE(f.form->lstPic->entries(), QStringList{"b.bmp"});
     QVERIFY(QFileInfo::exists(f.images() + "/a.bmp"));
-    f.form->lstPic->refresh();
+    f.core->library().refresh();
     QCOMPARE(f.form->lstPic->count(), 2);
 }
 
@@ -237,7 +237,7 @@ void TestMainForm::focusAloneChoosesNothing()
     QTRY_VERIFY(f.form->lstPic->hasFocus());
     QCOMPARE(f.form->lstPic->selectedIndex(), -1);
     QCOMPARE(f.form->txtLoad->text(), QString());
-    QCOMPARE(f.form->currentPicture().path(), Picture::builtin().path());
+    QCOMPARE(f.core->currentPicture().path(), Picture::builtin().path());
 }
 
 void TestMainForm::theListFollowsTheFolderAndKeepsTheSelection()
@@ -287,7 +287,7 @@ void TestMainForm::aBurstOfFolderChangesIsOneRefresh()
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::write(f.path("source.bmp"), "BMP"));
     f.form->start();
-    QSignalSpy refreshes(&f.form->lstPic->watch(), &LibraryWatch::folderChanged);
+    QSignalSpy refreshes(&f.core->library().watch(), &LibraryWatch::folderChanged);
     // Another program copies a hundred pictures in, its changes reaching the watch one by one.
     for (int n = 0; n < 100; ++n) {
         QVERIFY(QFile::copy(f.path("source.bmp"), f.images() + QString("/copy %1.bmp").arg(n, 3, 10, QChar('0'))));
@@ -305,7 +305,7 @@ void TestMainForm::aLibraryFolderDeletedAndMadeAgainIsStillFollowed()
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::write(f.images() + "/old.bmp", "BMP"));
     f.form->start();
-    QSignalSpy changes(&f.form->lstPic->watch(), &LibraryWatch::folderChanged);
+    QSignalSpy changes(&f.core->library().watch(), &LibraryWatch::folderChanged);
     QVERIFY(QDir(f.images()).removeRecursively());
     // Told while the folder is away: the list keeps what it had, as for any folder that cannot be read.
     QTRY_COMPARE(changes.size(), 1);
