@@ -77,6 +77,7 @@ public:
     // makes it. False (the user told) when it cannot be shown.
     bool applyPicture(const Picture& picture);
     Wallpaper& wallpaper() { return m_wallpaper; }
+    const Wallpaper& wallpaper() const { return m_wallpaper; }
     // The desktop the wallpaper goes to, in words.
     QString desktopName() const;
 
