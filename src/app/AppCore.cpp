@@ -23,7 +23,7 @@ AppCore::AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, Q
     connect(&tmrRnd, &QTimer::timeout, this, &AppCore::checkNow);
     connect(&m_library, &LibraryEntries::entriesChanged, this, &AppCore::entriesChanged);
     connect(&m_wallpaper, &Wallpaper::finished, this, &AppCore::wallpaperFinished);
-    showPicture(m_current, QString());
+    // The built-in picture's preview waits for the size a view gives: decoded now, it might be decoded twice.
 }
 
 AppCore::~AppCore() = default;
@@ -81,7 +81,7 @@ void AppCore::SaveData()
 
 void AppCore::setPreviewSize(const QSize& pixels)
 {
-    if (pixels == m_previewSize || pixels.isEmpty())
+    if (pixels.isEmpty() || (pixels == m_previewSize && !m_preview.isNull()))
         return;
     m_previewSize = pixels;
     QImage preview = m_current.decodeScaled(m_previewSize);

@@ -49,7 +49,7 @@ public:
     // The current picture: shown in the preview, and what "Set Wall Paper" applies.
     const Picture& currentPicture() const { return m_current; }
     QString currentPath() const { return m_current.path(); }
-    // The preview of the current picture, at the size last given.
+    // The preview of the current picture, at the size last given; none until a size is given or a picture chosen.
     const QImage& preview() const { return m_preview; }
     const QString& loadText() const { return m_loadText; }
     // The pixels the preview has; the current picture is shown again at the new size.
