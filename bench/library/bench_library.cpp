@@ -2,9 +2,9 @@
 // library grows, and how long the list takes to follow the folder after another program changed it, against
 // reading the folder alone. Medians of repeated runs, in milliseconds.
 #include "library/LibraryCopy.h"
+#include "library/LibraryEntries.h"
 #include "library/LibraryNames.h"
 #include "library/PictureLibrary.h"
-#include "library/LibraryEntries.h"
 #include "library/PictureList.h"
 
 #include <QApplication>
@@ -81,7 +81,8 @@ int main(int argc, char** argv)
         // Another program adds a hundred pictures and deletes them again, turn about; the list follows each time.
         LibraryEntries entries;
         PictureList list;
-        QObject::connect(&entries, &LibraryEntries::entriesChanged, &list, [&] { list.showEntries(entries.entries()); });
+        QObject::connect(&entries, &LibraryEntries::entriesChanged, &list,
+                         [&] { list.showEntries(entries.entries()); });
         entries.setFolder(library);
         list.select(count / 2);
         const double read = median([&](int) { PictureLibrary::listFolder(library); }, runs);

@@ -10,10 +10,10 @@
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
+#include "main_window/SchedulerController.h"
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
-#include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 
 #include <QApplication>

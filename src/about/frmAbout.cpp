@@ -2,9 +2,9 @@
 
 #include "Version.h"
 #include "about/ContactLinks.h"
+#include "platform/WindowSystem.h"
 #include "widgets/EnterKey.h"
 #include "widgets/Twips.h"
-#include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QCursor>

@@ -49,7 +49,8 @@ bool AppCore::startUpSteps(QString* failure)
     // A missing library folder is a first run, not an error.
     const QString library = m_folders.libraryFolder();
     if (!QDir().mkpath(library) || !m_library.setFolder(library)) {
-        *failure = QStringLiteral("the library folder %1 cannot be created or read").arg(QDir::toNativeSeparators(library));
+        *failure =
+            QStringLiteral("the library folder %1 cannot be created or read").arg(QDir::toNativeSeparators(library));
         return false;
     }
     m_libraryRead = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/LibraryEntries.h"
 #include "library/LibraryCopy.h"
+#include "library/LibraryEntries.h"
 #include "library/Picture.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"

@@ -5,8 +5,8 @@
 #include "about/AboutLinks.h"
 #include "about/frmAbout.h"
 #include "library/LibraryWatch.h"
-#include "library/PictureList.h"
 #include "library/ListFile.h"
+#include "library/PictureList.h"
 #include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 
