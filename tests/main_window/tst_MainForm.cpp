@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -48,6 +49,7 @@ private slots:
     void theListFollowsTheFolderAndKeepsTheSelection();
     void aBurstOfFolderChangesIsOneRefresh();
     void aLibraryFolderDeletedAndMadeAgainIsStillFollowed();
+    void theWindowShowsWhatTheCoreDidWhoeverAskedIt();
     void clockLineShowsTimeThenDateOnceASecond();
     void windowMatchesItsLayout();
     void enterPressesTheFocusedButton_data();
@@ -316,6 +318,34 @@ void TestMainForm::aLibraryFolderDeletedAndMadeAgainIsStillFollowed()
     // Watched again: later changes come in too.
     QVERIFY(TestPictures::write(f.images() + "/newer.bmp", "BMP"));
     QTRY_COMPARE(f.form->lstPic->entries(), (QStringList{"new.bmp", "newer.bmp"}));
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMainForm::theWindowShowsWhatTheCoreDidWhoeverAskedIt()
+{
+    MainFormFixture f;
+    f.form->start();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+
+    // A picture from outside the library, applied without the window (as the command line does).
+    QTemporaryDir outside;
+    const QString path = outside.filePath("elsewhere.jpg");
+    QVERIFY(TestPictures::write(path, "JPEG", QColor(20, 60, 220)));
+    const std::optional<Picture> picture = Picture::fromFile(path, nullptr);
+    QVERIFY(picture);
+    QVERIFY(f.core->applyPicture(*picture));
+    QVERIFY(f.waitForWallpaper());
+    QCOMPARE(f.form->txtLoad->text(), QDir::toNativeSeparators(path));
+    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(20, 60, 220), 12));
+
+    // The changes started and stopped without the window: its buttons and box follow.
+    f.core->chooseTimer(true);
+    QVERIFY(f.form->chkRnd->isChecked());
+    QVERIFY(f.core->startChanges());
+    QVERIFY(f.form->cmdStop->isEnabled());
+    f.core->stopChanges();
+    QVERIFY(!f.form->cmdStop->isEnabled());
+
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 
