@@ -1,7 +1,8 @@
 #include "Version.h"
+#include "app/AppCore.h"
+#include "app/CoreCommands.h"
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
-#include "main_window/MainFormCommands.h"
 #include "platform/CallerConsole.h"
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
@@ -120,19 +121,22 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     std::unique_ptr<WallpaperSetter> wallpaperSetter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
-    AppServices services{dialogs, clock, folders, *wallpaperSetter, {}};
+    AppServices services{dialogs, clock, folders, *wallpaperSetter};
 
-    MainForm mainForm(services);
+    AppCore core(folders, clock, *wallpaperSetter);
+    MainForm mainForm(core, services);
     QObject::connect(&mainForm, &MainForm::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
-    MainFormCommands commands(mainForm);
+    CoreCommands commands(core);
+    QObject::connect(&commands, &CoreCommands::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
+    QObject::connect(&commands, &CoreCommands::exitRequested, &mainForm, &MainForm::exitProgram);
     instance.setRequestHandler(
         [&commands](const QByteArray& line, const SingleInstance::Reply& reply) { answerLine(commands, line, reply); });
     mainForm.start();
     const int status = QApplication::exec();
     // The wallpaper being applied gets a few seconds to finish; a desktop that hangs longer keeps its setter (the
     // thread inside it must not see it go) and the program ends without it.
-    if (!mainForm.wallpaper().finish(Wallpaper::finishBound))
+    if (!core.wallpaper().finish(Wallpaper::finishBound))
         static_cast<void>(wallpaperSetter.release());
     return status;
 }

@@ -2,10 +2,10 @@
 // library grows, and how long the list takes to follow the folder after another program changed it, against
 // reading the folder alone. Medians of repeated runs, in milliseconds.
 #include "library/LibraryCopy.h"
+#include "library/LibraryEntries.h"
 #include "library/LibraryNames.h"
 #include "library/PictureLibrary.h"
 #include "library/PictureList.h"
-#include "main_window/Module1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,14 +74,16 @@ int main(int argc, char** argv)
             QFile file(library + QStringLiteral("/Picture %1.jpg").arg(i));
             file.open(QIODevice::WriteOnly);
         }
-        Module1 module;
-        const double free = median([&](int) { LibraryNames::CheckImageName(module, library, "new one.jpg"); }, runs);
-        const double taken = median([&](int) { LibraryNames::CheckImageName(module, library, "Picture 7.jpg"); }, runs);
+        const double free = median([&](int) { LibraryNames::CheckImageName(library, "new one.jpg"); }, runs);
+        const double taken = median([&](int) { LibraryNames::CheckImageName(library, "Picture 7.jpg"); }, runs);
         std::printf("name check in a library of %5d: free name %.3f ms, taken name %.3f ms\n", count, free, taken);
 
         // Another program adds a hundred pictures and deletes them again, turn about; the list follows each time.
+        LibraryEntries entries;
         PictureList list;
-        list.setFolder(library);
+        QObject::connect(&entries, &LibraryEntries::entriesChanged, &list,
+                         [&] { list.showEntries(entries.entries()); });
+        entries.setFolder(library);
         list.select(count / 2);
         const double read = median([&](int) { PictureLibrary::listFolder(library); }, runs);
         std::vector<double> took;
@@ -95,7 +97,7 @@ int main(int argc, char** argv)
             }
             QElapsedTimer timer;
             timer.start();
-            list.followFolder();
+            entries.followFolder();
             took.push_back(timer.nsecsElapsed() / 1e6);
         }
         std::sort(took.begin(), took.end());

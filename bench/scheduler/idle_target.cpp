@@ -6,13 +6,14 @@
 //   bench_scheduler_idle scheduler   Tapestrel's main window with its timer running every 10 minutes, minimized and
 //                                    hidden as the notification area keeps it
 
+#include "app/AppCore.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
+#include "main_window/SchedulerController.h"
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
-#include "scheduler/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 
 #include <QApplication>
@@ -74,14 +75,15 @@ int main(int argc, char** argv)
     SystemClock clock;
     QuietDesktop desktop;
     AppServices services{
-        dialogs, clock, Folders{folder.path(), folder.path(), folder.filePath("user-data")}, desktop, {}};
-    MainForm form(services);
+        dialogs, clock, Folders{folder.path(), folder.path(), folder.filePath("user-data")}, desktop};
+    AppCore core(services.folders, clock, desktop);
+    MainForm form(core, services);
     form.start();
     // The user's way: the box, "Ok" with the default ten minutes, then "Ok (Minimize)".
     form.chkRnd->click();
     form.scheduler().settingsWindow().cmdOK->click();
     form.cmdOK->click();
-    if (!form.scheduler().scheduler().isRunning())
+    if (!core.changesRunning())
         return 3;
     // The notification area hides a minimized window.
     QTimer::singleShot(300, &form, [&form] {

@@ -1,5 +1,6 @@
 // Tapestrel's start-up as the program does it, over the program folder given as the argument; ends as soon as
 // MainForm is on screen with its list filled.
+#include "app/AppCore.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
@@ -23,8 +24,9 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     SystemClock clock;
     const std::unique_ptr<WallpaperSetter> setter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
-    AppServices services{dialogs, clock, Folders{folder, folder, folder + QStringLiteral("/user-data")}, *setter, {}};
-    MainForm form(services);
+    AppServices services{dialogs, clock, Folders{folder, folder, folder + QStringLiteral("/user-data")}, *setter};
+    AppCore core(services.folders, clock, *setter);
+    MainForm form(core, services);
     form.start();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;

@@ -5,7 +5,6 @@
 //   tapestrel_bench_apply --none FOLDER    starts and ends the same way, applying nothing (the baseline)
 
 #include "library/Picture.h"
-#include "main_window/Module1.h"
 #include "platform/WallpaperSetter.h"
 #include "wallpaper/Wallpaper.h"
 
@@ -32,9 +31,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s PICTURE|--none FOLDER\n", argv[0]);
         return 2;
     }
-    Module1 module;
     NoDesktop desktop;
-    Wallpaper wallpaper(module, QDir(args.at(2)).filePath(QStringLiteral("Tapestrel.bmp")), desktop);
+    Wallpaper wallpaper(QDir(args.at(2)).filePath(QStringLiteral("Tapestrel.bmp")), desktop);
     if (args.at(1) == QLatin1String("--none"))
         return 0;
     QString error;

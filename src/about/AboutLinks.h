@@ -1,17 +1,15 @@
 #pragma once
 
-#include "about/HoverColours.h"
-
 #include <QObject>
 #include <QPointer>
 
 class Dialogs;
-class MainForm;
-class QLabel;
+class Tray;
+class QWidget;
 class frmAbout;
 
-// What the main window offers besides the library: the About window (from the About icon or the tray menu), the
-// mail and web links, the "HowTo" message, and the links' hover colours and pointers.
+// The About window as the main window opens it (from the About icon or the tray menu): the main window steps aside
+// or stays as it is, and comes back when About closes if nothing else would bring the program back.
 class AboutLinks final : public QObject {
     Q_OBJECT
 public:
@@ -20,27 +18,22 @@ public:
         FromTrayMenu,  // the main window stays as it is: in the tray, usually
     };
 
-    AboutLinks(MainForm& form, Dialogs& dialogs);
+    AboutLinks(QWidget& mainWindow, Tray& tray, Dialogs& dialogs);
     ~AboutLinks() override;
 
     // Shows the About window, loading it if it is not open; returns it.
     frmAbout* openAbout(Opening how);
     // The About window while it is open.
     frmAbout* about() const;
-
-    const HoverColours& colours() const { return m_colours; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The program is ending: About goes too, without bringing back the window that is closing.
+    void closeAbout();
 
 private:
     void aboutUnloading();
-    void moveOver(HoverColours::Spot spot);
-    void HowTo();
 
-    MainForm& m_form;
+    QWidget& m_form;
+    Tray& m_tray;
     Dialogs& m_dialogs;
     QPointer<frmAbout> m_about;
     Opening m_opening = Opening::FromAboutIcon;
-    HoverColours m_colours;
 };

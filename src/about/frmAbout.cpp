@@ -2,9 +2,9 @@
 
 #include "Version.h"
 #include "about/ContactLinks.h"
-#include "main_window/EnterKey.h"
-#include "main_window/Twips.h"
 #include "platform/WindowSystem.h"
+#include "widgets/EnterKey.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>

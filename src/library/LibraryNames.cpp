@@ -1,10 +1,11 @@
 #include "library/LibraryNames.h"
 
 #include "library/PictureLibrary.h"
-#include "main_window/Module1.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace LibraryNames {
 
@@ -54,24 +55,17 @@ bool sameIgnoringCase(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-void CheckImageName(Module1& module, const QString& libraryFolder, const QString& name)
+bool CheckImageName(const QString& libraryFolder, const QString& name)
 {
-    module.ImageNameInUse = false;
-    if (ImageExists(libraryFolder + u'/' + name)) {
-        module.ImageNameInUse = true;
-        return;
-    }
+    if (ImageExists(libraryFolder + u'/' + name))
+        return true;
     // The file system found no such entry; where it ignores case its own folding may cover fewer letters than
     // other systems reading the same disk, so compare against the entries as well.
     const std::optional<QStringList> names = PictureLibrary::listFolder(libraryFolder);
     if (!names || !ignoresCase(libraryFolder, *names))
-        return;
-    for (const QString& entry : *names) {
-        if (sameIgnoringCase(entry, name)) {
-            module.ImageNameInUse = true;
-            return;
-        }
-    }
+        return false;
+    return std::any_of(names->cbegin(), names->cend(),
+                       [&name](const QString& entry) { return sameIgnoringCase(entry, name); });
 }
 
 } // namespace LibraryNames

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-struct Module1;
-
 // Which names the library already holds, and the name part of a chosen path.
 namespace LibraryNames {
 
@@ -22,8 +20,8 @@ bool ignoresCase(const QString& folder, const QStringList& names);
 // case-blind file systems of other systems compare names.
 bool sameIgnoringCase(const QString& a, const QString& b);
 
-// Sets `module.ImageNameInUse` to whether `name` is taken in `libraryFolder`: an entry of that name exists, or the
-// folder ignores case and an entry differs from it only in case.
-void CheckImageName(Module1& module, const QString& libraryFolder, const QString& name);
+// Whether `name` is taken in `libraryFolder`: an entry of that name exists, or the folder ignores case and an entry
+// differs from it only in case.
+bool CheckImageName(const QString& libraryFolder, const QString& name);
 
 } // namespace LibraryNames

@@ -1,7 +1,5 @@
 #include "library/PictureList.h"
 
-#include "library/PictureLibrary.h"
-
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -23,56 +21,9 @@ PictureList::PictureList(QWidget* parent) : QListView(parent)
         if (!m_changedByThisPress && index.isValid())
             emit entryChosen(index.row());
     });
-    connect(&m_watch, &LibraryWatch::folderChanged, this, &PictureList::followFolder);
 }
 
-bool PictureList::setFolder(const QString& folder)
-{
-    const QString previous = m_folder;
-    m_folder = folder;
-    if (refresh()) {
-        m_watch.watch(folder); // unwatched, the list is still right as of now
-        return true;
-    }
-    m_folder = previous;
-    return false;
-}
-
-bool PictureList::refresh()
-{
-    std::optional<QStringList> names = PictureLibrary::listFolder(m_folder);
-    if (!names)
-        return false;
-    const QString selected = entry(selectedIndex());
-    const QScopedValueRollback quiet(m_quiet, true); // re-reading the folder is not a choice of the user
-    m_listed = *names;
-    m_model.setStringList(*names);
-    const int again = selected.isEmpty() ? -1 : int(names->indexOf(selected));
-    if (again >= 0)
-        setCurrentIndex(m_model.index(again));
-    return true;
-}
-
-bool PictureList::followFolder()
-{
-    std::optional<QStringList> names = PictureLibrary::listFolder(m_folder);
-    if (!names)
-        return false;
-    showNames(PictureLibrary::follow(entries(), m_listed, *names));
-    m_listed = std::move(*names);
-    return true;
-}
-
-void PictureList::takeOff(const QStringList& names)
-{
-    const QSet<QString> gone(names.cbegin(), names.cend());
-    QStringList left = entries();
-    left.removeIf([&](const QString& name) { return gone.contains(name); });
-    m_listed.removeIf([&](const QString& name) { return gone.contains(name); });
-    showNames(left);
-}
-
-void PictureList::showNames(const QStringList& names)
+void PictureList::showEntries(const QStringList& names)
 {
     if (names == entries())
         return;
@@ -149,11 +100,8 @@ void PictureList::keyPressEvent(QKeyEvent* event)
     // Delete takes the entry off the list on screen; the file stays in the library.
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
         const int position = selectedIndex();
-        if (position >= 0) {
-            const QScopedValueRollback quiet(m_quiet, true);
-            m_model.removeRow(position);
-            clearSelection();
-        }
+        if (position >= 0)
+            emit takeOffRequested(entry(position));
         return;
     }
     m_changedByThisPress = false;

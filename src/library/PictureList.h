@@ -1,28 +1,17 @@
 #pragma once
 
-#include "library/LibraryWatch.h"
-
 #include <QListView>
 #include <QStringListModel>
 
-// `lstPic`: the library folder's pictures, as a file list bound to one folder. It follows the folder while the
-// program runs, whoever adds or deletes pictures there.
+// `lstPic`: the library's entries as the user sees and chooses them. The entries come from the library; the list
+// keeps the selection, the current row and the scroll position on the same names as they change.
 class PictureList final : public QListView {
     Q_OBJECT
 public:
     explicit PictureList(QWidget* parent = nullptr);
 
-    // Binds the list to `folder` and reads it; false (the list keeping what it had) when it cannot be read.
-    bool setFolder(const QString& folder);
-    const QString& folder() const { return m_folder; }
-    // Shows the folder as it is now.
-    bool refresh();
-    // Brings the list up to date with the folder, keeping off it what the user took off; the selection stays on
-    // the same name and nothing is chosen. False (the list as it was) when the folder cannot be read.
-    bool followFolder();
-    // Takes entries off the list whose files are known to be gone.
-    void takeOff(const QStringList& names);
-    LibraryWatch& watch() { return m_watch; }
+    // Shows `names`; the selection stays on the same name (or goes, with its name) and nothing is chosen.
+    void showEntries(const QStringList& names);
 
     int count() const;
     QString entry(int position) const;
@@ -33,18 +22,15 @@ public:
 signals:
     // A click on an entry, or the selection moved to it by keyboard.
     void entryChosen(int position);
+    // Delete on an entry: the user takes it off the list, leaving its file in the library.
+    void takeOffRequested(const QString& name);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void showNames(const QStringList& names);
-
     QStringListModel m_model;
-    QString m_folder;
-    QStringList m_listed; // the folder's names when it was last read
-    LibraryWatch m_watch;
     bool m_changedByThisPress = false;
     bool m_quiet = false;
 };

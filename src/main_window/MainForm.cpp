@@ -2,28 +2,31 @@
 
 #include "MakerInfo.h"
 #include "Version.h"
-#include "library/LibraryFlows.h"
 #include "about/AboutLinks.h"
+#include "about/ContactLinks.h"
+#include "app/AppCore.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
-#include "main_window/EnterKey.h"
-#include "main_window/Twips.h"
-#include "main_window/ListFile.h"
+#include "main_window/LibraryFlows.h"
+#include "main_window/SchedulerController.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "scheduler/SchedulerController.h"
 #include "tray/Tray.h"
+#include "widgets/EnterKey.h"
+#include "widgets/Twips.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QUrl>
 
 namespace {
@@ -79,40 +82,87 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 } // namespace
 
 // Exactly these buttons: minimizing is the way to the tray, and the fixed layout has nothing to maximize.
-MainForm::MainForm(AppServices& services, QWidget* parent)
+MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_current(Picture::builtin()),
-      m_wallpaper(services.module, services.folders.bitmapPath(), services.wallpaperSetter)
+      m_core(core), m_services(services)
 {
     setObjectName(QStringLiteral("MainForm"));
     buildControls();
     pressFocusedButtonOnEnter(*this);
-    m_tray = new Tray(*this, services.module);
-    m_aboutLinks = new AboutLinks(*this, services.dialogs);
-    showPicture(m_current, QString());
+    m_tray = new Tray(*this, *mnuPopUp);
+    m_aboutLinks = new AboutLinks(*this, *m_tray, services.dialogs);
+    m_libraryFlows = new LibraryFlows(core, services.dialogs, *this, *Image1, *lstPic);
+    m_scheduler = new SchedulerController(core, *this, *m_tray, services.dialogs, services.clock);
+    connectCore();
+    // The window has its own links and hover colours; moves over the bare window put them back, so it must hear
+    // of those too.
+    setMouseTracking(true);
+    for (QWidget* control : std::initializer_list<QWidget*>{WebLabel, EmailLabel, Label2, ImageAbout, Image1,
+                                                            lblTimeDate, cmdAddImg, cmdCancel, Label1})
+        control->installEventFilter(this);
+    // The read-only box would otherwise take a dropped file as text; the window as a whole takes it.
+    txtLoad->setAcceptDrops(false);
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &MainForm::tickClock);
-    connect(&m_wallpaper, &Wallpaper::finished, this, &MainForm::wallpaperApplied);
-    connect(lstPic, &PictureList::entryChosen, this, &MainForm::loadEntry);
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        SaveData();
+        m_core.SaveData();
         exitProgram();
     });
     connect(mnuExit, &QAction::triggered, this, &MainForm::exitProgram);
-    connect(cmdSet1, &QPushButton::clicked, this,
-            [this] { SetWallPaper(m_services.folders.entryPath(lstPic->entry(lstPic->selectedIndex()))); });
-    m_libraryFlows = new LibraryFlows(*this);
-    m_scheduler = new SchedulerController(*this);
+    connect(cmdAddImg, &QPushButton::clicked, m_libraryFlows, &LibraryFlows::AddImage);
+    connect(cmdDelete, &QPushButton::clicked, m_libraryFlows, &LibraryFlows::deleteSelected);
+    connect(mnuShow, &QAction::triggered, m_tray, &Tray::restore);
+    connect(mnuChange, &QAction::triggered, this, [this] { m_aboutLinks->openAbout(AboutLinks::Opening::FromTrayMenu); });
 }
 
 MainForm::~MainForm()
 {
-    // The flows watch this window's events; they go before the window is only a QWidget any more.
+    // The helpers watch this window's events; they go before the window is only a QWidget any more.
     delete m_aboutLinks;
-    delete m_tray;
     delete m_scheduler;
+    delete m_tray;
     delete m_libraryFlows;
+}
+
+void MainForm::connectCore()
+{
+    m_core.setPreviewSize(previewPixelSize());
+    showCurrent(m_core.preview(), m_core.loadText());
+    showEntries();
+    connect(&m_core, &AppCore::currentPictureChanged, this, &MainForm::showCurrent);
+    connect(&m_core, &AppCore::entriesChanged, this, &MainForm::showEntries);
+    connect(&m_core, &AppCore::pictureAdded, this, &MainForm::selectAdded);
+    connect(&m_core, &AppCore::userTold, this, [this](const QString& text, const QString& title, Dialogs::Icon icon) {
+        m_services.dialogs.message(this, text, title, icon);
+    });
+    connect(&m_core, &AppCore::wallpaperFailed, this, [this](const QString& message) {
+        if (!message.isEmpty())
+            m_services.dialogs.message(this, message, applicationTitle(), Dialogs::Icon::Warning);
+    });
+    connect(lstPic, &PictureList::entryChosen, this, [this](int position) { m_core.chooseEntry(lstPic->entry(position)); });
+    connect(lstPic, &PictureList::takeOffRequested, &m_core, &AppCore::takeOffEntry);
+    connect(cmdSet1, &QPushButton::clicked, &m_core, [this] { m_core.SetWallPaper(m_core.currentPicture()); });
+
+    // The timer: the box asks for the settings, "Ok (Minimize)" starts the changes, "Stop Timer" stops them.
+    connect(chkRnd, &QCheckBox::clicked, &m_core, &AppCore::chooseTimer);
+    connect(cmdOK, &QPushButton::clicked, &m_core, &AppCore::startChanges);
+    connect(cmdStop, &QPushButton::clicked, &m_core, &AppCore::stopChanges);
+    connect(&m_core, &AppCore::timerChosenChanged, chkRnd, &QCheckBox::setChecked);
+    connect(&m_core, &AppCore::settingsRequested, this, [this] { setTextColour(chkRnd, 0x00000000); });
+    connect(&m_core, &AppCore::timerChoiceMissing, this, [this] { setTextColour(chkRnd, 0x00000FFF); });
+    connect(&m_core, &AppCore::changesStarted, this, [this] {
+        cmdStop->setEnabled(true);
+        showMinimized();
+    });
+    connect(&m_core, &AppCore::changesStopped, this, [this] { cmdStop->setEnabled(false); });
+    // The program is ending: no icon is left behind to lead nowhere, About goes, and no more changes.
+    connect(this, &MainForm::unloading, m_tray, &Tray::removeIcon);
+    connect(this, &MainForm::unloading, m_aboutLinks, &AboutLinks::closeAbout);
+    connect(this, &MainForm::unloading, this, [this] {
+        m_core.stopChanges();
+        m_scheduler->hideSettings();
+    });
 }
 
 void MainForm::buildControls()
@@ -205,82 +255,14 @@ void MainForm::buildControls()
 
 void MainForm::start()
 {
-    QString failure;
-    if (!startUpSteps(&failure)) {
-        if (!failure.isEmpty())
-            qWarning("Tapestrel start-up: %s", qPrintable(failure));
-        m_services.dialogs.message(this, QStringLiteral("Error Reading Data File"),
-                                   QStringLiteral("Tapestrel Information"), Dialogs::Icon::Critical);
+    if (m_core.start())
+        m_tray->fill();
+    if (m_core.libraryRead()) {
+        Label1->setText(QString::fromUtf16(MakerInfo::noticePrefix) + QChar(0xA9) +
+                        QString::fromUtf16(MakerInfo::noticeSuffix));
+        fitText(Label1, Label1->text());
     }
     show();
-}
-
-bool MainForm::startUpSteps(QString* failure)
-{
-    const Folders& folders = m_services.folders;
-
-    // A missing library folder is a first run, not an error.
-    const QString library = folders.libraryFolder();
-    if (!QDir().mkpath(library) || !lstPic->setFolder(library)) {
-        *failure = QStringLiteral("the library folder %1 cannot be created or read").arg(QDir::toNativeSeparators(library));
-        return false;
-    }
-    m_libraryRead = true;
-
-    Label1->setText(QString::fromUtf16(MakerInfo::noticePrefix) + QChar(0xA9) +
-                    QString::fromUtf16(MakerInfo::noticeSuffix));
-    fitText(Label1, Label1->text());
-
-    const QString listPath = folders.listFile();
-    if (!ListFile::IsFileThere(listPath)) {
-        m_dataFile = listPath;
-        if (!ListFile::create(listPath, failure))
-            return false;
-    }
-    m_dataFile = listPath;
-    if (!ListFile::readThrough(listPath, failure))
-        return false;
-    m_tray->fill();
-    return true;
-}
-
-void MainForm::SaveData()
-{
-    QString reason;
-    if (!m_libraryRead) {
-        // An empty list written now would wipe out a good one.
-        reason = tr("the library folder %1 could not be read at start, so the list was left as it was")
-                     .arg(QDir::toNativeSeparators(m_services.folders.libraryFolder()));
-    } else if (ListFile::write(m_dataFile, lstPic->entries(), &reason)) {
-        return;
-    }
-    if (m_saveFailureShown)
-        return;
-    m_saveFailureShown = true;
-    const QString file = QDir::toNativeSeparators(m_dataFile.isEmpty() ? m_services.folders.listFile() : m_dataFile);
-    m_services.dialogs.message(this,
-                               tr("The picture list %1 could not be saved: %2.\nThe pictures themselves are unchanged.")
-                                   .arg(file, reason),
-                               applicationTitle(), Dialogs::Icon::Warning);
-}
-
-bool MainForm::loadEntry(int position)
-{
-    const QString name = lstPic->entry(position);
-    if (name.isEmpty())
-        return false;
-    const QString path = m_services.folders.entryPath(name);
-    QString error;
-    std::optional<Picture> picture = Picture::fromFile(path, &error);
-    if (!picture) {
-        m_services.dialogs.message(
-            this, tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
-                      .arg(QDir::toNativeSeparators(path), error),
-            applicationTitle(), Dialogs::Icon::Warning);
-        return false;
-    }
-    showPicture(*picture, name);
-    return true;
 }
 
 QSize MainForm::previewPixelSize() const
@@ -289,61 +271,26 @@ QSize MainForm::previewPixelSize() const
     return inside.size() * Image1->devicePixelRatioF();
 }
 
-bool MainForm::showPicture(const Picture& picture, const QString& loadText)
+void MainForm::showCurrent(const QImage& preview, const QString& loadText)
 {
-    const QString failure = previewForCaller(picture, loadText);
-    if (!failure.isEmpty())
-        m_services.dialogs.message(this, failure, applicationTitle(), Dialogs::Icon::Warning);
-    return failure.isEmpty();
-}
-
-QString MainForm::previewForCaller(const Picture& picture, const QString& loadText)
-{
-    QString error;
-    const QImage preview = picture.decodeScaled(previewPixelSize(), &error);
-    if (preview.isNull())
-        return tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
-            .arg(QDir::toNativeSeparators(picture.path()), error);
     QPixmap pixmap = QPixmap::fromImage(preview);
     pixmap.setDevicePixelRatio(Image1->devicePixelRatioF());
     Image1->setPixmap(pixmap);
     txtLoad->setText(loadText);
     txtLoad->setCursorPosition(0);
-    m_current = picture;
-    return QString();
 }
 
-void MainForm::ChangePicture(const QString& FileName)
-{
-    Q_UNUSED(FileName); // the picture always comes from the preview
-    m_wallpaper.change(m_current);
-}
+void MainForm::showEntries() { lstPic->showEntries(m_core.entries()); }
 
-void MainForm::SetWallPaper(const QString& path)
+void MainForm::selectAdded(const QString& name)
 {
-    Q_UNUSED(path); // likewise
-    m_wallpaper.set(m_current);
-}
-
-quint64 MainForm::setWallPaperForCaller() { return m_wallpaper.set(m_current, Wallpaper::ReportTo::Caller); }
-
-quint64 MainForm::setWallPaperFromFile(const QString& path, QString* failure)
-{
-    QString error;
-    const std::optional<Picture> picture = Picture::fromFile(path, &error);
-    if (!picture) {
-        *failure = tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
-                       .arg(QDir::toNativeSeparators(path), error);
-        return 0;
+    {
+        // Selected so the list shows where the new picture is; the preview already holds it, with its source path.
+        const QSignalBlocker quiet(lstPic);
+        lstPic->select(int(lstPic->entries().indexOf(name)));
     }
-    *failure = previewForCaller(*picture, QDir::toNativeSeparators(path));
-    return failure->isEmpty() ? setWallPaperForCaller() : 0;
-}
-
-void MainForm::wallpaperApplied(const Wallpaper::Outcome& outcome)
-{
-    if (outcome.reportTo == Wallpaper::ReportTo::Window && !outcome.message.isEmpty())
-        m_services.dialogs.message(this, outcome.message, applicationTitle(), Dialogs::Icon::Warning);
+    if (lstPic->selectedIndex() >= 0)
+        lstPic->scrollTo(lstPic->currentIndex());
 }
 
 void MainForm::tickClock()
@@ -358,7 +305,7 @@ void MainForm::exitProgram() { close(); }
 void MainForm::closeEvent(QCloseEvent* event)
 {
     // Every way of closing ends the program: a hidden process with no window would be lost to the user.
-    SaveData();
+    m_core.SaveData();
     emit unloading();
     event->accept();
     emit quitRequested();
@@ -372,6 +319,8 @@ void MainForm::showEvent(QShowEvent* event)
         if (const QScreen* screen = this->screen())
             move(screen->availableGeometry().center() - frameGeometry().center() + pos());
     }
+    // The screen it shows on may have another pixel density than the one the preview was made for.
+    m_core.setPreviewSize(previewPixelSize());
     // The clock line only ticks while someone can see it, and is current the moment it shows.
     if (lblTimeDate->text() != QLatin1String("Tapestrel - Current Time and Date"))
         tickClock();
@@ -382,4 +331,69 @@ void MainForm::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     Timer1.stop();
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    using Spot = HoverColours::Spot;
+    if (event->type() == QEvent::Enter) {
+        if (watched == WebLabel) {
+            moveOver(Spot::WebLabel);
+            WebLabel->setCursor(QCursor(WebImage->pixmap(), 0, 0));
+        } else if (watched == EmailLabel) {
+            moveOver(Spot::EmailLabel);
+            EmailLabel->setCursor(QCursor(InfoImage->pixmap(), 0, 0));
+        } else if (watched == Label2) {
+            moveOver(Spot::HowTo);
+            Label2->setCursor(QCursor(InfoIcon->pixmap(), 0, 0));
+        } else if (watched == Image1 || watched == lblTimeDate) {
+            moveOver(Spot::PreviewOrClock);
+        } else if (watched == cmdAddImg || watched == cmdCancel || watched == Label1) {
+            moveOver(Spot::ButtonsOrNotice);
+        }
+        return false;
+    }
+
+    if (watched == EmailLabel || watched == WebLabel || watched == Label2 || watched == ImageAbout) {
+        // The press is taken, so the release comes back here; a click is a left release over the control.
+        if (event->type() == QEvent::MouseButtonPress)
+            return true;
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton ||
+            !static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()))
+            return true;
+        if (watched == EmailLabel)
+            ContactLinks::open(this, m_services.dialogs, ContactLinks::makerMail());
+        else if (watched == WebLabel)
+            ContactLinks::open(this, m_services.dialogs, ContactLinks::makerWeb());
+        else if (watched == Label2)
+            HowTo();
+        else
+            m_aboutLinks->openAbout(AboutLinks::Opening::FromAboutIcon);
+        return true;
+    }
+    return false;
+}
+
+void MainForm::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!childAt(event->position().toPoint()))
+        moveOver(HoverColours::Spot::Background);
+    QWidget::mouseMoveEvent(event);
+}
+
+void MainForm::moveOver(HoverColours::Spot spot)
+{
+    m_colours.moveOver(spot);
+    setTextColour(WebLabel, m_colours.web);
+    setTextColour(EmailLabel, m_colours.email);
+    setTextColour(Label2, m_colours.howTo);
+}
+
+void MainForm::HowTo()
+{
+    m_services.dialogs.message(this, ContactLinks::howToText(), QStringLiteral("Tapestrel - How To"),
+                               Dialogs::Icon::Information);
 }

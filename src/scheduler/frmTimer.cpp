@@ -1,10 +1,10 @@
 #include "scheduler/frmTimer.h"
 
-#include "main_window/EnterKey.h"
-#include "main_window/Twips.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowSystem.h"
+#include "widgets/EnterKey.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

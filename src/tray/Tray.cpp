@@ -1,7 +1,5 @@
 #include "tray/Tray.h"
 
-#include "main_window/MainForm.h"
-#include "main_window/Module1.h"
 #include "platform/TrayHost.h"
 #include "platform/WindowSystem.h"
 
@@ -11,18 +9,9 @@
 #include <QMenu>
 #include <QTimer>
 
-Tray::Tray(MainForm& form, Module1& module) : QObject(&form), m_form(form), m_module(module)
+Tray::Tray(QWidget& mainWindow, QMenu& menu) : QObject(&mainWindow), m_form(mainWindow), m_menu(menu)
 {
-    form.installEventFilter(this);
-    connect(form.mnuShow, &QAction::triggered, this, &Tray::restore);
-    // Whatever way the window unloads, no icon is left behind to lead nowhere.
-    connect(&form, &MainForm::unloading, this, &Tray::removeIcon);
-}
-
-Tray::~Tray()
-{
-    if (m_module.TrayIcon == m_icon)
-        m_module.TrayIcon = nullptr;
+    mainWindow.installEventFilter(this);
 }
 
 void Tray::fill()
@@ -34,9 +23,8 @@ void Tray::fill()
     m_statusNotifierHost = trayHostIsStatusNotifier();
     m_icon->setObjectName(QStringLiteral("TrayIcon"));
     m_icon->setToolTip(QStringLiteral("Tapestrel"));
-    m_icon->setContextMenu(m_form.mnuPopUp);
+    m_icon->setContextMenu(&m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, &Tray::activated);
-    m_module.TrayIcon = m_icon;
 }
 
 void Tray::watchStandIn(QWidget& window)
@@ -46,7 +34,7 @@ void Tray::watchStandIn(QWidget& window)
 
 bool Tray::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only MainForm and the stand-ins are watched.
+    // Only the main window and the stand-ins are watched.
     auto* window = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::WindowStateChange && window->isMinimized()) {
         // Hiding in the middle of the window system's own state change upsets some window managers: do it next.

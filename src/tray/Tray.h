@@ -4,32 +4,35 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-class MainForm;
-struct Module1;
+class QMenu;
 
-// The program's place in the notification area: minimizing MainForm puts it there, a double click (or a single
+// The program's place in the notification area: minimizing the main window puts it there, a double click (or a single
 // activation where the host gives no other) or "&Show Tapestrel" brings the window back. The settings and About
 // windows stand in for MainForm while it is hidden; they have no minimize button, but window managers may minimize
 // them all the same, and out of the task bar a minimized one would be lost: they go to the tray the same way.
 class Tray final : public QObject {
     Q_OBJECT
 public:
-    Tray(MainForm& form, Module1& module);
-    ~Tray() override;
+    // The icon stands for `mainWindow`, with `menu` as its menu.
+    Tray(QWidget& mainWindow, QMenu& menu);
 
-    // Creates the icon (not yet shown): tip "Tapestrel", the window's icon, mnuPopUp as its menu. Until this has
+    // Creates the icon (not yet shown): tip "Tapestrel", the window's icon, the menu. Until this has
     // run, minimizing leaves the window in the task bar, since no icon could lead back to it.
     void fill();
     bool isFilled() const { return m_icon != nullptr; }
     // Whether the icon goes over D-Bus to a StatusNotifierItem host, decided once when the icon is filled.
     bool statusNotifierHost() const { return m_statusNotifierHost; }
     bool iconShown() const { return m_icon && m_icon->isVisible(); }
+    // The icon once it is filled.
+    QSystemTrayIcon* icon() const { return m_icon; }
 
     // Minimizing `window`, one of the program's other windows, puts it in the tray as it does MainForm.
     void watchStandIn(QWidget& window);
 
     // The window that went to the tray back in its normal state, and the icon gone.
     void restore();
+    // The icon goes, whatever window it stands for: the program is ending.
+    void removeIcon();
     // Brings the program's front window to the user, out of the tray if it is there.
     void bringToFront();
 
@@ -40,10 +43,9 @@ private:
     void minimizeToTray(QWidget& window);
     static void showInFront(QWidget& window);
     void activated(QSystemTrayIcon::ActivationReason reason);
-    void removeIcon();
 
-    MainForm& m_form;
-    Module1& m_module;
+    QWidget& m_form;
+    QMenu& m_menu;
     QSystemTrayIcon* m_icon = nullptr;
     QPointer<QWidget> m_inTray; // the window the icon stands for while it is shown
     bool m_statusNotifierHost = false;

@@ -1,7 +1,6 @@
 #include "wallpaper/Wallpaper.h"
 
 #include "library/Picture.h"
-#include "main_window/Module1.h"
 #include "platform/WallpaperSetter.h"
 #include "platform/WindowsDirectory.h"
 #include "wallpaper/WallpaperBitmap.h"
@@ -76,8 +75,8 @@ struct WallpaperThread {
     std::thread thread;
 };
 
-Wallpaper::Wallpaper(Module1& module, QString bitmapPath, WallpaperSetter& setter, QObject* parent)
-    : QObject(parent), m_module(module), m_bitmapPath(std::move(bitmapPath)), m_setter(setter),
+Wallpaper::Wallpaper(QString bitmapPath, WallpaperSetter& setter, QObject* parent)
+    : QObject(parent), m_bitmapPath(std::move(bitmapPath)), m_setter(setter),
       m_thread(std::make_shared<WallpaperThread>(setter, m_bitmapPath))
 {
     m_thread->owner = this;
@@ -104,15 +103,15 @@ Wallpaper::~Wallpaper()
 
 QString Wallpaper::WindowsDir()
 {
-    if (m_module.WinDirCache.isEmpty()) {
+    if (m_winDirCache.isEmpty()) {
         QString folder = windowsDirectory();
         if (folder.isEmpty())
             folder = QDir::toNativeSeparators(QFileInfo(m_bitmapPath).absolutePath());
         if (!folder.endsWith(QDir::separator()))
             folder += QDir::separator();
-        m_module.WinDirCache = folder;
+        m_winDirCache = folder;
     }
-    return m_module.WinDirCache;
+    return m_winDirCache;
 }
 
 void Wallpaper::change(const Picture& picture) { request(Kind::Change, picture); }

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-struct Module1;
 struct WallpaperThread;
 
 // Turns the current picture into the desktop wallpaper: "Tapestrel.bmp" is written, then the desktop is told.
@@ -32,7 +31,7 @@ public:
         quint64 number = 0;   // the request this answers; the ones before it that never ran were replaced by it
     };
 
-    Wallpaper(Module1& module, QString bitmapPath, WallpaperSetter& setter, QObject* parent = nullptr);
+    Wallpaper(QString bitmapPath, WallpaperSetter& setter, QObject* parent = nullptr);
     // Waits for the apply that runs, at most finishBound, and drops one that waits.
     ~Wallpaper() override;
 
@@ -87,9 +86,9 @@ private:
     void requestFollowUp();
     void jobDone(const Done& done);
 
-    Module1& m_module;
     QString m_bitmapPath;
     WallpaperSetter& m_setter;
+    QString m_winDirCache;           // WindowsDir(), once asked
     bool m_unservedReported = false; // a desktop that cannot be served this run was reported
     QSet<QString> m_reported;        // failures reported by change() since the last success
     quint64 m_asked = 0;             // the number of the latest request

@@ -3,7 +3,6 @@
 #include "DesktopTestSupport.h"
 
 #include "library/Picture.h"
-#include "main_window/Module1.h"
 #include "wallpaper/Wallpaper.h"
 
 #include <QDir>
@@ -167,10 +166,9 @@ void TestSwayWallpaper::eachPictureReplacesTheOneBefore()
 {
     QFETCH(bool, threaded);
     SwayWallpaper setter(m_environment);
-    Module1 module;
     std::optional<Wallpaper> wallpaper;
     if (threaded)
-        wallpaper.emplace(module, m_bitmap, setter);
+        wallpaper.emplace(m_bitmap, setter);
     const auto show = [&](QColor colour) {
         if (!threaded) {
             QVERIFY(DesktopTestSupport::writeBitmap(m_bitmap, colour));

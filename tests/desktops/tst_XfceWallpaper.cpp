@@ -3,7 +3,6 @@
 #include "DesktopTestSupport.h"
 
 #include "library/Picture.h"
-#include "main_window/Module1.h"
 #include "wallpaper/Wallpaper.h"
 
 #include <QDBusArgument>
@@ -142,8 +141,7 @@ void TestXfceWallpaper::aFreshDesktopGetsAPicturePerMonitor()
     QFETCH(bool, fromTheWallpapersThread);
     XfceWallpaper setter;
     if (fromTheWallpapersThread) {
-        Module1 module;
-        Wallpaper wallpaper(module, m_bitmap, setter);
+        Wallpaper wallpaper(m_bitmap, setter);
         QSignalSpy finished(&wallpaper, &Wallpaper::finished);
         wallpaper.set(Picture::builtin());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);

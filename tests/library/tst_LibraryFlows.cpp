@@ -3,8 +3,8 @@
 #include "TestPictures.h"
 #include "TestSkips.h"
 
-#include "library/LibraryFlows.h"
 #include "library/PictureList.h"
+#include "main_window/LibraryFlows.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -50,7 +50,7 @@ struct Library : MainFormFixture {
         TestPictures::write(path, format, colour);
         return path;
     }
-    QByteArray previewBytes() const { return form->currentPicture().bytes(); }
+    QByteArray previewBytes() const { return core->currentPicture().bytes(); }
 };
 
 } // namespace
@@ -121,7 +121,7 @@ void TestLibraryFlows::aGoodAddCopiesShowsAndLists()
     Library f({"kept.jpg", "zebra.jpg"});
     const QString sel = f.add(name, format.constData());
     f.dialogs.files.enqueue(sel);
-    QSignalSpy added(&f.form->libraryFlows(), &LibraryFlows::pictureAdded);
+    QSignalSpy added(f.core.get(), &AppCore::pictureAdded);
     if (byPreviewClick)
         QTest::mouseClick(f.form->Image1, Qt::LeftButton);
     else
@@ -136,7 +136,6 @@ void TestLibraryFlows::aGoodAddCopiesShowsAndLists()
     QCOMPARE(f.form->txtLoad->text(), sel);
     QVERIFY(f.form->lstPic->entries().contains(name));
     QCOMPARE(f.form->lstPic->entry(f.form->lstPic->selectedIndex()), name);
-    QVERIFY(!f.services.module.ImageNameInUse);
 }
 
 void TestLibraryFlows::aNameInUseIsRefusedWithItsMessage_data()
@@ -173,7 +172,6 @@ void TestLibraryFlows::aNameInUseIsRefusedWithItsMessage()
     QCOMPARE(f.dialogs.shown[0].title, inUseTitle(bare));
     QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Information);
     QCOMPARE(f.dialogs.shown[0].buttons, Dialogs::Buttons::Ok);
-    QVERIFY(!f.services.module.ImageNameInUse);
     QCOMPARE(TestPictures::entriesOf(f.images()), before);
     QCOMPARE(TestPictures::readBytes(f.images() + "/kept.jpg"), libraryBytes);
     QCOMPARE(f.previewBytes(), preview);
@@ -185,10 +183,10 @@ void TestLibraryFlows::aNameTakenDuringTheCopyIsNeverReplaced()
     Library f({"kept.jpg"});
     const QString sel = f.add("sea.jpg");
     const QByteArray preview = f.previewBytes();
-    f.form->libraryFlows().copier().beforeMove = [](const QString& target) {
+    f.core->copier().beforeMove = [](const QString& target) {
         TestPictures::writeBytes(target, "a picture saved there by someone else");
     };
-    QVERIFY(!f.form->libraryFlows().addFile(sel));
+    QVERIFY(!f.core->addFile(sel));
 
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].text, inUseText("sea.jpg"));
@@ -196,7 +194,6 @@ void TestLibraryFlows::aNameTakenDuringTheCopyIsNeverReplaced()
     QCOMPARE(TestPictures::readBytes(f.images() + "/sea.jpg"), QByteArray("a picture saved there by someone else"));
     QCOMPARE(TestPictures::entriesOf(f.images()), (QStringList{"kept.jpg", "sea.jpg"}));
     QCOMPARE(f.previewBytes(), preview);
-    QVERIFY(!f.services.module.ImageNameInUse);
 }
 
 void TestLibraryFlows::whatIsNotAPictureIsRefusedBeforeAnyCopy_data()
@@ -260,7 +257,7 @@ void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing()
     const auto unmount = qScopeGuard([&] { PrivateMounts::unmount(f.images(), &why); });
     const QStringList before = TestPictures::entriesOf(f.images());
     const QByteArray preview = f.previewBytes();
-    QVERIFY(!f.form->libraryFlows().addFile(sel));
+    QVERIFY(!f.core->addFile(sel));
 
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Warning);

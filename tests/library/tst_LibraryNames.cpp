@@ -1,5 +1,4 @@
 #include "library/LibraryNames.h"
-#include "main_window/Module1.h"
 
 #include "TestPictures.h"
 #include "TestSkips.h"
@@ -20,7 +19,7 @@ private slots:
     void stripPathTakesTheNameAfterTheLastSeparator();
     void anythingByTheNameIsInUse_data();
     void anythingByTheNameIsInUse();
-    void checkImageNameSetsAndClearsTheFlag();
+    void checkImageNameTellsWhetherTheNameIsTaken();
     void sameIgnoringCaseFoldsEveryScript_data();
     void sameIgnoringCaseFoldsEveryScript();
     void caseMattersWhereTheFileSystemSaysSo();
@@ -97,25 +96,17 @@ void TestLibraryNames::anythingByTheNameIsInUse()
         QVERIFY(QFile::link(dir.filePath("gone.jpg"), path));
     QCOMPARE(LibraryNames::ImageExists(path), inUse);
 
-    Module1 module;
-    LibraryNames::CheckImageName(module, dir.path(), QStringLiteral("sea shore.jpg"));
-    QCOMPARE(module.ImageNameInUse, inUse);
+    QCOMPARE(LibraryNames::CheckImageName(dir.path(), QStringLiteral("sea shore.jpg")), inUse);
 }
 
-void TestLibraryNames::checkImageNameSetsAndClearsTheFlag()
+void TestLibraryNames::checkImageNameTellsWhetherTheNameIsTaken()
 {
     QTemporaryDir dir;
     QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
-    Module1 module;
-    LibraryNames::CheckImageName(module, dir.path(), "sea.jpg");
-    QVERIFY(module.ImageNameInUse);
-    // A free name clears what an earlier check left.
-    LibraryNames::CheckImageName(module, dir.path(), "lake.jpg");
-    QVERIFY(!module.ImageNameInUse);
+    QVERIFY(LibraryNames::CheckImageName(dir.path(), "sea.jpg"));
+    QVERIFY(!LibraryNames::CheckImageName(dir.path(), "lake.jpg"));
     // A library folder that is missing holds nothing.
-    module.ImageNameInUse = true;
-    LibraryNames::CheckImageName(module, dir.filePath("missing"), "sea.jpg");
-    QVERIFY(!module.ImageNameInUse);
+    QVERIFY(!LibraryNames::CheckImageName(dir.filePath("missing"), "sea.jpg"));
 }
 
 void TestLibraryNames::sameIgnoringCaseFoldsEveryScript_data()
@@ -153,9 +144,7 @@ void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo()
     QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
     QVERIFY(!LibraryNames::ignoresCase(dir.path(), {"sea.jpg"}));
     QVERIFY(!LibraryNames::ignoresCase(dir.path(), {"123.jpg"})); // nothing to tell by
-    Module1 module;
-    LibraryNames::CheckImageName(module, dir.path(), "SEA.JPG");
-    QVERIFY(!module.ImageNameInUse);
+    QVERIFY(!LibraryNames::CheckImageName(dir.path(), "SEA.JPG"));
 }
 
 void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
@@ -165,13 +154,9 @@ void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
         QTemporaryDir dir;
         QVERIFY(TestPictures::writeBytes(dir.filePath("Sea Shore.jpg"), "picture bytes"));
         QVERIFY(LibraryNames::ignoresCase(dir.path(), {"Sea Shore.jpg"}));
-        Module1 module;
-        for (const char* name : {"Sea Shore.jpg", "sea shore.jpg", "SEA SHORE.JPG"}) {
-            LibraryNames::CheckImageName(module, dir.path(), QString::fromLatin1(name));
-            QVERIFY2(module.ImageNameInUse, name);
-        }
-        LibraryNames::CheckImageName(module, dir.path(), "sea.jpg");
-        QVERIFY(!module.ImageNameInUse);
+        for (const char* name : {"Sea Shore.jpg", "sea shore.jpg", "SEA SHORE.JPG"})
+            QVERIFY2(LibraryNames::CheckImageName(dir.path(), QString::fromLatin1(name)), name);
+        QVERIFY(!LibraryNames::CheckImageName(dir.path(), "sea.jpg"));
         return;
     }
     const QString mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/usr/sbin", "/sbin"});
@@ -201,13 +186,9 @@ void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
     QVERIFY(TestPictures::writeBytes(library + "/Sea Shore.jpg", "picture bytes"));
 
     QVERIFY(LibraryNames::ignoresCase(library, {"Sea Shore.jpg"}));
-    Module1 module;
-    for (const char* name : {"Sea Shore.jpg", "sea shore.jpg", "SEA SHORE.JPG"}) {
-        LibraryNames::CheckImageName(module, library, QString::fromLatin1(name));
-        QVERIFY2(module.ImageNameInUse, name);
-    }
-    LibraryNames::CheckImageName(module, library, "sea.jpg");
-    QVERIFY(!module.ImageNameInUse);
+    for (const char* name : {"Sea Shore.jpg", "sea shore.jpg", "SEA SHORE.JPG"})
+        QVERIFY2(LibraryNames::CheckImageName(library, QString::fromLatin1(name)), name);
+    QVERIFY(!LibraryNames::CheckImageName(library, "sea.jpg"));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryNames)

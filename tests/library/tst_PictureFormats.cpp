@@ -5,7 +5,6 @@
 #include "library/LibraryCopy.h"
 #include "library/Picture.h"
 #include "library/PictureFormats.h"
-#include "main_window/Module1.h"
 #include "platform/linux/X11RootWallpaper.h"
 #include "wallpaper/Wallpaper.h"
 
@@ -181,10 +180,9 @@ void TestPictureFormats::addedPicturesApplyWithTheirPixels()
     QVERIFY(!preview.hasAlphaChannel());
 
     // Applied as "Set Wall Paper" applies it, to the plain X root.
-    Module1 module;
     X11RootWallpaper root(qgetenv("DISPLAY"));
     const QString bitmap = program.filePath("user-data/Tapestrel.bmp");
-    Wallpaper wallpaper(module, bitmap, root);
+    Wallpaper wallpaper(bitmap, root);
     std::optional<Wallpaper::Outcome> outcome;
     connect(&wallpaper, &Wallpaper::finished, this, [&](const Wallpaper::Outcome& done) { outcome = done; });
     wallpaper.set(*picture);

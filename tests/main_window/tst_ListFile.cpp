@@ -1,4 +1,4 @@
-#include "main_window/ListFile.h"
+#include "library/ListFile.h"
 
 #include "PrivateMounts.h"
 #include "TestPictures.h"

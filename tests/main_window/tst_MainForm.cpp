@@ -5,9 +5,9 @@
 #include "about/AboutLinks.h"
 #include "about/frmAbout.h"
 #include "library/LibraryWatch.h"
+#include "library/ListFile.h"
 #include "library/PictureList.h"
-#include "main_window/ListFile.h"
-#include "scheduler/SchedulerController.h"
+#include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 
 #include <QCheckBox>
@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -48,6 +49,7 @@ private slots:
     void theListFollowsTheFolderAndKeepsTheSelection();
     void aBurstOfFolderChangesIsOneRefresh();
     void aLibraryFolderDeletedAndMadeAgainIsStillFollowed();
+    void theWindowShowsWhatTheCoreDidWhoeverAskedIt();
     void clockLineShowsTimeThenDateOnceASecond();
     void windowMatchesItsLayout();
     void enterPressesTheFocusedButton_data();
@@ -63,11 +65,11 @@ void TestMainForm::firstStartCreatesLibraryAndEmptyListQuietly()
     QVERIFY(QFileInfo(f.images()).isDir());
     QVERIFY(QFileInfo::exists(f.path("wallppr.txt")));
     QCOMPARE(QFileInfo(f.path("wallppr.txt")).size(), 0);
-    QCOMPARE(f.form->DataFile(), f.path("wallppr.txt"));
+    QCOMPARE(f.core->DataFile(), f.path("wallppr.txt"));
     QCOMPARE(f.form->lstPic->count(), 0);
     QCOMPARE(f.form->lstPic->selectedIndex(), -1);
     QVERIFY(!f.form->Image1->pixmap().isNull()); // the built-in picture
-    QCOMPARE(f.form->currentPicture().size(), QSize(200, 200));
+    QCOMPARE(f.core->currentPicture().size(), QSize(200, 200));
     QCOMPARE(f.form->txtLoad->text(), QString());
 }
 
@@ -122,7 +124,7 @@ void TestMainForm::everyEndWritesTheListAndEndsTheProgram()
     QVERIFY(TestPictures::writeBytes(f.images() + "/sea.jpg", "x"));
     f.form->start();
     QVERIFY(TestPictures::writeBytes(f.images() + "/added meanwhile.jpg", "x"));
-    f.form->lstPic->refresh();
+    f.core->library().refresh();
     QSignalSpy quit(f.form.get(), &MainForm::quitRequested);
     QSignalSpy unloading(f.form.get(), &MainForm::unloading);
     if (how == "Exit")
@@ -170,11 +172,11 @@ void TestMainForm::clickingAnEntryShowsItAndItsBareName()
         QCOMPARE(f.form->txtLoad->text(), names[row]);
         QVERIFY2(TestPictures::near(pixelOf(f.form->Image1), colours[row], 12),
                  qPrintable(pixelOf(f.form->Image1).name()));
-        QCOMPARE(f.form->currentPicture().path(), f.images() + "/" + names[row]);
+        QCOMPARE(f.core->currentPicture().path(), f.images() + "/" + names[row]);
     }
     // The preview is decoded at the box's size, not the picture's.
     QVERIFY(f.form->Image1->pixmap().width() <= f.form->Image1->width());
-    QCOMPARE(f.form->currentPicture().size(), QSize(64, 48));
+    QCOMPARE(f.core->currentPicture().size(), QSize(64, 48));
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 
@@ -207,7 +209,7 @@ void TestMainForm::entryThatIsNotAPictureKeepsThePreview()
     QVERIFY(f.dialogs.shown[0].text.contains(QDir::toNativeSeparators(f.images() + "/junk.jpg")));
     QCOMPARE(f.form->txtLoad->text(), QString("good.bmp"));
     QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(220, 20, 20)));
-    QCOMPARE(f.form->currentPicture().path(), f.images() + "/good.bmp");
+    QCOMPARE(f.core->currentPicture().path(), f.images() + "/good.bmp");
 }
 
 void TestMainForm::deleteKeyTakesTheEntryOffTheListOnly()
@@ -221,7 +223,7 @@ void TestMainForm::deleteKeyTakesTheEntryOffTheListOnly()
     QTest::keyClick(f.form->lstPic, Qt::Key_Delete);
     QCOMPARE(f.form->lstPic->entries(), QStringList{"b.bmp"});
     QVERIFY(QFileInfo::exists(f.images() + "/a.bmp"));
-    f.form->lstPic->refresh();
+    f.core->library().refresh();
     QCOMPARE(f.form->lstPic->count(), 2);
 }
 
@@ -237,7 +239,7 @@ void TestMainForm::focusAloneChoosesNothing()
     QTRY_VERIFY(f.form->lstPic->hasFocus());
     QCOMPARE(f.form->lstPic->selectedIndex(), -1);
     QCOMPARE(f.form->txtLoad->text(), QString());
-    QCOMPARE(f.form->currentPicture().path(), Picture::builtin().path());
+    QCOMPARE(f.core->currentPicture().path(), Picture::builtin().path());
 }
 
 void TestMainForm::theListFollowsTheFolderAndKeepsTheSelection()
@@ -287,7 +289,7 @@ void TestMainForm::aBurstOfFolderChangesIsOneRefresh()
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::write(f.path("source.bmp"), "BMP"));
     f.form->start();
-    QSignalSpy refreshes(&f.form->lstPic->watch(), &LibraryWatch::folderChanged);
+    QSignalSpy refreshes(&f.core->library().watch(), &LibraryWatch::folderChanged);
     // Another program copies a hundred pictures in, its changes reaching the watch one by one.
     for (int n = 0; n < 100; ++n) {
         QVERIFY(QFile::copy(f.path("source.bmp"), f.images() + QString("/copy %1.bmp").arg(n, 3, 10, QChar('0'))));
@@ -305,7 +307,7 @@ void TestMainForm::aLibraryFolderDeletedAndMadeAgainIsStillFollowed()
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::write(f.images() + "/old.bmp", "BMP"));
     f.form->start();
-    QSignalSpy changes(&f.form->lstPic->watch(), &LibraryWatch::folderChanged);
+    QSignalSpy changes(&f.core->library().watch(), &LibraryWatch::folderChanged);
     QVERIFY(QDir(f.images()).removeRecursively());
     // Told while the folder is away: the list keeps what it had, as for any folder that cannot be read.
     QTRY_COMPARE(changes.size(), 1);
@@ -316,6 +318,34 @@ void TestMainForm::aLibraryFolderDeletedAndMadeAgainIsStillFollowed()
     // Watched again: later changes come in too.
     QVERIFY(TestPictures::write(f.images() + "/newer.bmp", "BMP"));
     QTRY_COMPARE(f.form->lstPic->entries(), (QStringList{"new.bmp", "newer.bmp"}));
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMainForm::theWindowShowsWhatTheCoreDidWhoeverAskedIt()
+{
+    MainFormFixture f;
+    f.form->start();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+
+    // A picture from outside the library, applied without the window (as the command line does).
+    QTemporaryDir outside;
+    const QString path = outside.filePath("elsewhere.jpg");
+    QVERIFY(TestPictures::write(path, "JPEG", QColor(20, 60, 220)));
+    const std::optional<Picture> picture = Picture::fromFile(path, nullptr);
+    QVERIFY(picture);
+    QVERIFY(f.core->applyPicture(*picture));
+    QVERIFY(f.waitForWallpaper());
+    QCOMPARE(f.form->txtLoad->text(), QDir::toNativeSeparators(path));
+    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(20, 60, 220), 12));
+
+    // The changes started and stopped without the window: its buttons and box follow.
+    f.core->chooseTimer(true);
+    QVERIFY(f.form->chkRnd->isChecked());
+    QVERIFY(f.core->startChanges());
+    QVERIFY(f.form->cmdStop->isEnabled());
+    f.core->stopChanges();
+    QVERIFY(!f.form->cmdStop->isEnabled());
+
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 

@@ -207,7 +207,7 @@ void TestGSettingsWallpaper::setWallPaperMakesGnomeShowEachChosenPicture()
     for (const QString& name : {QStringLiteral("coast.bmp"), QStringLiteral("dunes.bmp")}) {
         const QColor colour =
             TestPictures::make(name == "coast.bmp" ? QColor(20, 120, 220) : QColor(230, 180, 60)).pixelColor(50, 40);
-        QVERIFY(f.form->loadEntry(f.form->lstPic->entries().indexOf(name)));
+        QVERIFY(f.core->chooseEntry(name));
         QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
         QVERIFY(f.waitForWallpaper());
         QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.value(0).text));

@@ -4,7 +4,6 @@
 
 #include "library/Picture.h"
 #include "library/PictureList.h"
-#include "main_window/Module1.h"
 #include "wallpaper/Wallpaper.h"
 #include "platform/linux/X11RootWallpaper.h"
 
@@ -219,7 +218,7 @@ void TestX11RootWallpaper::setWallPaperShowsThePictureOnTheRootWindow()
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::write(f.images() + "/harbour.bmp", "BMP", main, 160, 100));
     f.form->start();
-    QVERIFY(f.form->loadEntry(0));
+    QVERIFY(f.core->chooseEntry(f.core->entries().value(0)));
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
     QVERIFY(f.waitForWallpaper());
     QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.value(0).text));
@@ -481,12 +480,11 @@ void TestX11RootWallpaper::theWallpaperFollowsTheMonitors()
     QTemporaryDir folder;
     const QString bitmap = writeBitmap(folder, TestPictures::make(main, 80, 100));
     X11RootWallpaper setter(qgetenv("DISPLAY"));
-    Module1 module;
     std::optional<Wallpaper> wallpaper;
     if (threaded) {
         const std::optional<Picture> picture = Picture::fromFile(bitmap, nullptr);
         QVERIFY(picture);
-        wallpaper.emplace(module, folder.filePath(QStringLiteral("Tapestrel-shown.bmp")), setter);
+        wallpaper.emplace(folder.filePath(QStringLiteral("Tapestrel-shown.bmp")), setter);
         QSignalSpy finished(&*wallpaper, &Wallpaper::finished);
         wallpaper->set(*picture);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);

@@ -1,9 +1,10 @@
 #include "MainFormFixture.h"
 #include "TestPictures.h"
 
+#include "app/AppCore.h"
 #include "library/LibraryWatch.h"
 #include "library/PictureList.h"
-#include "scheduler/SchedulerController.h"
+#include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 
 #include <QAction>
@@ -54,7 +55,8 @@ struct Fixture {
     ManualClock clock;
     MainFormFixture::RecordingSetter desktop;
     AppServices services{
-        dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, desktop, {}};
+        dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, desktop};
+    std::unique_ptr<AppCore> core = std::make_unique<AppCore>(services.folders, clock, desktop);
     std::unique_ptr<MainForm> form;
 
     explicit Fixture(const QList<std::pair<QString, QColor>>& pictures = {})
@@ -62,7 +64,7 @@ struct Fixture {
         QDir().mkpath(services.folders.libraryFolder());
         for (const auto& [name, colour] : pictures)
             TestPictures::write(services.folders.entryPath(name), "BMP", colour);
-        form = std::make_unique<MainForm>(services);
+        form = std::make_unique<MainForm>(*core, services);
         form->start();
     }
     SchedulerController& controller() const { return form->scheduler(); }
@@ -83,13 +85,13 @@ struct Fixture {
     void after(int seconds)
     {
         clock.advance(seconds);
-        controller().checkNow();
+        core->checkNow();
         QVERIFY(waitForWallpaper());
     }
     // Waits until the wallpaper has applied all that was asked for and the window has shown what it had to say.
     [[nodiscard]] bool waitForWallpaper() const
     {
-        return QTest::qWaitFor([this] { return !form->wallpaper().busy(); }, 10000);
+        return QTest::qWaitFor([this] { return !core->wallpaper().busy(); }, 10000);
     }
     QString entryPath(const QString& name) const { return QDir::toNativeSeparators(services.folders.entryPath(name)); }
     QColor wallpaperColour() const
@@ -159,7 +161,7 @@ void TestSchedulerController::checkingTheBoxOpensTheSettingsInsteadOfTheMainWind
         f.settings().close();
     QVERIFY(!f.settings().isVisible());
     QVERIFY(f.form->isVisible());
-    QVERIFY(!f.controller().tmrRnd.isActive()); // choosing settings starts nothing
+    QVERIFY(!f.core->tmrRnd.isActive()); // choosing settings starts nothing
     QVERIFY(f.dialogs.shown().isEmpty());
 }
 
@@ -183,8 +185,8 @@ void TestSchedulerController::startingWithTheBoxUncheckedAsksForSettings()
     QCOMPARE(f.dialogs.shown()[0].title, QString("Tapestrel Information"));
     QCOMPARE(f.dialogs.shown()[0].icon, Dialogs::Icon::Critical);
     QCOMPARE(f.form->chkRnd->palette().color(QPalette::WindowText), QColor(255, 15, 0));
-    QVERIFY(!f.controller().scheduler().isRunning());
-    QVERIFY(!f.controller().tmrRnd.isActive());
+    QVERIFY(!f.core->scheduler().isRunning());
+    QVERIFY(!f.core->tmrRnd.isActive());
     QVERIFY(!f.form->cmdStop->isEnabled());
     QVERIFY(!f.form->isMinimized());
 }
@@ -217,8 +219,8 @@ void TestSchedulerController::startingWithSettingsThatMakeNoTimeStartsNothing()
     QCOMPARE(f.dialogs.shown().size(), 1);
     QVERIFY2(f.dialogs.shown()[0].text.contains(complaint), qPrintable(f.dialogs.shown()[0].text));
     QCOMPARE(f.dialogs.shown()[0].title, applicationTitle());
-    QVERIFY(!f.controller().scheduler().isRunning());
-    QVERIFY(!f.controller().tmrRnd.isActive());
+    QVERIFY(!f.core->scheduler().isRunning());
+    QVERIFY(!f.core->tmrRnd.isActive());
     QVERIFY(!f.form->cmdStop->isEnabled());
     QVERIFY(!f.form->isMinimized());
 }
@@ -228,18 +230,18 @@ void TestSchedulerController::startMinimizesAndStopStopsEverything()
     Fixture f({{"a.bmp", red}});
     f.startEvery("10", "00");
     QVERIFY(f.dialogs.shown().isEmpty());
-    QVERIFY(f.controller().scheduler().isRunning());
+    QVERIFY(f.core->scheduler().isRunning());
     QVERIFY(f.form->isMinimized());
     QVERIFY(f.form->cmdStop->isEnabled());
-    QVERIFY(f.controller().tmrRnd.isActive());
+    QVERIFY(f.core->tmrRnd.isActive());
 
     QTest::mouseClick(f.form->cmdStop, Qt::LeftButton);
-    QVERIFY(!f.controller().scheduler().isRunning());
-    QVERIFY(!f.controller().tmrRnd.isActive()); // stopped, it does not wake at all
+    QVERIFY(!f.core->scheduler().isRunning());
+    QVERIFY(!f.core->tmrRnd.isActive()); // stopped, it does not wake at all
     QVERIFY(!f.form->cmdStop->isEnabled());
     f.after(3600);
     QVERIFY(f.desktop.applied.isEmpty());
-    QVERIFY(!f.controller().tmrRnd.isActive());
+    QVERIFY(!f.core->tmrRnd.isActive());
 }
 
 void TestSchedulerController::theTimerSleepsUntilTheNextChange_data()
@@ -249,7 +251,7 @@ void TestSchedulerController::theTimerSleepsUntilTheNextChange_data()
     QTest::addColumn<int>("elapsed"); // seconds on the clock since the start
     QTest::addColumn<int>("soonest"); // milliseconds the timer may sleep
     QTest::addColumn<int>("latest");
-    const int longest = SchedulerController::longestSleepMs;
+    const int longest = AppCore::longestSleepMs;
     // clang-format off
     QTest::newRow("due in 20 s: wakes then") << "0" << "20" << 0 << 19900 << 20000;
     QTest::newRow("due in 5 s after 15 s") << "0" << "20" << 15 << 4900 << 5000;
@@ -271,7 +273,7 @@ void TestSchedulerController::theTimerSleepsUntilTheNextChange()
     f.startEvery(minutes, seconds);
     if (elapsed)
         f.after(elapsed);
-    QTimer& tmrRnd = f.controller().tmrRnd;
+    QTimer& tmrRnd = f.core->tmrRnd;
     QVERIFY(tmrRnd.isActive());
     QVERIFY(tmrRnd.isSingleShot());
     QVERIFY2(tmrRnd.remainingTime() >= soonest && tmrRnd.remainingTime() <= latest,
@@ -296,12 +298,12 @@ void TestSchedulerController::eachChangeAppliesTheNextEntryAsTheUserSeesIt()
         f.after(1);
         const auto& [name, colour] = expected[step];
         QCOMPARE(f.form->txtLoad->text(), f.entryPath(name));
-        QCOMPARE(f.controller().CurrentPicture(), f.entryPath(name));
-        QCOMPARE(f.form->currentPicture().path(), f.services.folders.entryPath(name));
+        QCOMPARE(f.core->CurrentPicture(), f.entryPath(name));
+        QCOMPARE(f.core->currentPicture().path(), f.services.folders.entryPath(name));
         QVERIFY2(TestPictures::near(f.previewColour(), colour), qPrintable(f.previewColour().name()));
         QCOMPARE(f.desktop.applied.size(), step + 1);
         QCOMPARE(f.wallpaperColour(), colour);
-        QCOMPARE(f.controller().scheduler().OrderName(), name);
+        QCOMPARE(f.core->scheduler().OrderName(), name);
     }
     QVERIFY(f.dialogs.shown().isEmpty());
 }
@@ -342,7 +344,7 @@ void TestSchedulerController::aPictureThatFailsIsReportedAndPassedBy()
     // Nothing of the bad picture reached the wallpaper, and the timer goes on to the next one.
     QCOMPARE(f.desktop.applied.size(), 1);
     QCOMPARE(f.wallpaperColour(), red);
-    QVERIFY(f.controller().tmrRnd.isActive());
+    QVERIFY(f.core->tmrRnd.isActive());
     f.after(600);
     QCOMPARE(f.wallpaperColour(), blue);
     QCOMPARE(f.form->txtLoad->text(), f.entryPath("c.bmp"));
@@ -382,7 +384,7 @@ void TestSchedulerController::aPictureGoneFromTheFolderIsTakenOffAndReportedOnce
     QCOMPARE(f.desktop.applied.size(), walked);
 
     // Another program deletes them; the change falls due before the folder watch has had its turn.
-    QSignalSpy followed(&f.form->lstPic->watch(), &LibraryWatch::folderChanged);
+    QSignalSpy followed(&f.core->library().watch(), &LibraryWatch::folderChanged);
     for (const QString& name : gone)
         QVERIFY(QFile::remove(f.services.folders.entryPath(name)));
     QString shown = f.form->txtLoad->text();
@@ -409,7 +411,7 @@ void TestSchedulerController::aPictureGoneFromTheFolderIsTakenOffAndReportedOnce
         mentioned << name;
     QVERIFY2(mentioned == named, qPrintable(message.text));
     QVERIFY2(message.text.contains("taken off the list"), qPrintable(message.text));
-    QVERIFY(f.controller().tmrRnd.isActive());
+    QVERIFY(f.core->tmrRnd.isActive());
 
     QStringList left = colours.keys();
     for (const QString& name : gone)
@@ -458,7 +460,7 @@ void TestSchedulerController::oneFailureMessageAtATime()
     QCOMPARE(f.dialogs.mostOpenAtOnce, 1);
     QCOMPARE(f.dialogs.shown().size(), 1);
     // Once it is closed, the change that fell due meanwhile comes at once: the next picture, which fails too.
-    QCOMPARE(f.controller().tmrRnd.remainingTime(), 0);
+    QCOMPARE(f.core->tmrRnd.remainingTime(), 0);
     QTRY_COMPARE(f.dialogs.shown().size(), 2);
     QVERIFY(f.dialogs.shown()[1].text.contains("b.bmp"));
     f.after(1);
@@ -475,11 +477,11 @@ void TestSchedulerController::anEmptyLibraryChangesNothingQuietly()
         f.after(600);
         QVERIFY(f.dialogs.shown().isEmpty());
         QVERIFY(f.desktop.applied.isEmpty());
-        QCOMPARE(f.controller().scheduler().OrderIndex(), 0);
-        QVERIFY(f.controller().tmrRnd.isActive());
+        QCOMPARE(f.core->scheduler().OrderIndex(), 0);
+        QVERIFY(f.core->tmrRnd.isActive());
         // A picture added now is taken at the next change.
         QVERIFY(TestPictures::write(f.services.folders.entryPath("new.bmp"), "BMP", green));
-        f.form->lstPic->refresh();
+        f.core->library().refresh();
         f.after(600);
         QCOMPARE(f.wallpaperColour(), green);
     }
@@ -494,7 +496,7 @@ void TestSchedulerController::settingsSpoiltWhileRunningChangeNothingAndSayNothi
     f.settings().txtDate->setText("14:30");
     QTest::mouseClick(f.settings().cmdOK, Qt::LeftButton);
     QTest::mouseClick(f.form->cmdOK, Qt::LeftButton);
-    QVERIFY(f.controller().scheduler().isRunning());
+    QVERIFY(f.core->scheduler().isRunning());
 
     // Reopened and left by "Cancel" with a time that is no time and seconds that are no number.
     QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
@@ -538,8 +540,8 @@ void TestSchedulerController::exitWithTheSettingsOpenEndsEverything()
     QApplication::closeAllWindows();
     QVERIFY(!f.settings().isVisible());
     QVERIFY(!f.form->isVisible());
-    QVERIFY(!f.controller().tmrRnd.isActive());
-    QVERIFY(!f.controller().scheduler().isRunning());
+    QVERIFY(!f.core->tmrRnd.isActive());
+    QVERIFY(!f.core->scheduler().isRunning());
 }
 
 QTEST_MAIN(TestSchedulerController)

@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 #include "TestPictures.h"
 
-#include "scheduler/SchedulerController.h"
+#include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 
 #include <QCheckBox>

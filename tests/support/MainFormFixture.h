@@ -3,6 +3,7 @@
 #include "ManualClock.h"
 #include "ScriptedDialogs.h"
 
+#include "app/AppCore.h"
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
 #include "platform/WallpaperSetter.h"
@@ -12,7 +13,7 @@
 
 #include <memory>
 
-// A MainForm over a fresh temporary program folder, with scripted dialogs and a hand-moved clock.
+// A MainForm and its core over a fresh temporary program folder, with scripted dialogs and a hand-moved clock.
 // The window is not started: call form->start() once the folder holds what the test needs.
 // The desktop is told through `setter` when one is given (a real desktop's), else through the recording one.
 struct MainFormFixture {
@@ -34,13 +35,14 @@ struct MainFormFixture {
     } desktop;
     WallpaperSetter& setter;
     AppServices services{dialogs, clock,
-                         Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, setter, {}};
-    std::unique_ptr<MainForm> form = std::make_unique<MainForm>(services);
+                         Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, setter};
+    std::unique_ptr<AppCore> core = std::make_unique<AppCore>(services.folders, clock, setter);
+    std::unique_ptr<MainForm> form = std::make_unique<MainForm>(*core, services);
 
     // Waits until the wallpaper has applied all that was asked for and the window has shown what it had to say.
     [[nodiscard]] bool waitForWallpaper(int timeoutMs = 10000) const
     {
-        return QTest::qWaitFor([this] { return !form->wallpaper().busy(); }, timeoutMs);
+        return QTest::qWaitFor([this] { return !core->wallpaper().busy(); }, timeoutMs);
     }
 
     QString path(const QString& relative) const { return programDir.filePath(relative); }

@@ -6,7 +6,7 @@
 #include "about/AboutLinks.h"
 #include "about/frmAbout.h"
 #include "library/PictureList.h"
-#include "scheduler/SchedulerController.h"
+#include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 #include "tray/Tray.h"
 
@@ -31,7 +31,7 @@ struct TrayFixture : MainFormFixture {
         if (!QTest::qWaitForWindowExposed(form.get(), 15000))
             qWarning("the main window was not shown");
     }
-    QSystemTrayIcon* icon() const { return services.module.TrayIcon; }
+    QSystemTrayIcon* icon() const { return form->tray().icon(); }
 };
 
 QPoint iconCentre(const QSystemTrayIcon* icon)
@@ -179,7 +179,7 @@ void TestTray::exitFromTheMenuEndsTheProgramAndLeavesNoIcon()
     TrayFixture f;
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::writeBytes(f.images() + "/sea.jpg", "x"));
-    f.form->lstPic->refresh();
+    f.core->library().refresh();
     QSignalSpy quit(f.form.get(), &MainForm::quitRequested);
     QVERIFY(minimizeToTray(f));
     QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 1, 5000);
@@ -235,7 +235,7 @@ void TestTray::startUpThatFailedBeforeTheIconMinimizesToTheTaskBar()
     f.form->start();
     QCOMPARE(f.dialogs.shown.size(), 1);
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
-    QVERIFY(!f.services.module.TrayIcon);
+    QVERIFY(!f.form->tray().icon());
     f.form->showMinimized();
     // No icon could lead back to a hidden window: it stays in the task bar.
     QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Iconic"), 5000);
@@ -292,7 +292,7 @@ void TestTray::settingsBroughtUpInTheTrayReturnWithoutAStaleIcon()
 {
     TrayFixture f;
     QVERIFY(TestPictures::write(f.services.folders.entryPath("a.bmp"), "BMP", Qt::red));
-    f.form->lstPic->refresh();
+    f.core->library().refresh();
     // The timer runs, but the user took the tick off "Timer Wallpaper Change" before going to the tray: the next
     // change ticks it again, which brings up the settings while the icon is in the tray.
     QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
@@ -307,7 +307,7 @@ void TestTray::settingsBroughtUpInTheTrayReturnWithoutAStaleIcon()
     QVERIFY(minimizeToTray(f));
 
     f.clock.advance(600);
-    f.form->scheduler().checkNow();
+    f.core->checkNow();
     QVERIFY(settings.isVisible());
     QVERIFY(!f.form->isVisible());
     QTest::mouseClick(settings.cmdOK, Qt::LeftButton);

@@ -4,7 +4,7 @@
 
 #include "about/AboutLinks.h"
 #include "about/frmAbout.h"
-#include "scheduler/SchedulerController.h"
+#include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 #include "tray/Tray.h"
 
@@ -51,7 +51,7 @@ void TestTrayNoHost::minimizingLeavesTheWindowInTheTaskBar()
     QTest::qWait(300);
     QVERIFY(f.form->isVisible());
     QCOMPARE(XTools::wmState(f.form->winId()), QString("Iconic"));
-    QVERIFY(!f.services.module.TrayIcon->isVisible());
+    QVERIFY(!f.form->tray().icon()->isVisible());
 
     // And it comes back as any minimized window does.
     XTools::run("xdotool", {"windowactivate", QString::number(f.form->winId())});
@@ -96,7 +96,7 @@ void TestTrayNoHost::minimizedSettingsOrAboutComeStraightBack()
     QVERIFY(standIn->isVisible());
     QCOMPARE(XTools::wmState(standIn->winId()), QString("Normal"));
     QVERIFY(!f.form->isVisible());
-    QVERIFY(!f.services.module.TrayIcon->isVisible());
+    QVERIFY(!f.form->tray().icon()->isVisible());
 }
 
 QTEST_MAIN(TestTrayNoHost)

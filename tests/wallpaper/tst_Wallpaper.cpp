@@ -38,9 +38,8 @@ bool showLibraryPicture(MainFormFixture& f, const QString& name, QColor colour, 
     if (!QDir().mkpath(f.images()) ||
         !TestPictures::write(f.images() + u'/' + name, "JPEG", colour, size.width(), size.height()))
         return false;
-    f.form->lstPic->refresh();
-    const int position = int(f.form->lstPic->entries().indexOf(name));
-    return f.form->loadEntry(position);
+    f.core->library().refresh();
+    return f.core->chooseEntry(name);
 }
 
 // What is wrong with the bitmap, held against the picture at `source`; empty when nothing is.
@@ -130,7 +129,7 @@ void TestWallpaper::pictureStillAppliesAfterItsFileWasDeleted()
     const QImage expected = expectedPixels(source);
     QVERIFY(QFile::remove(source));
 
-    f.form->ChangePicture(source);
+    f.core->ChangePicture(f.core->currentPicture());
     QVERIFY(f.waitForWallpaper());
     const QString bitmap = f.services.folders.bitmapPath();
     QCOMPARE(f.desktop.applied, QStringList{bitmap});
@@ -147,7 +146,8 @@ void TestWallpaper::bitmapFolderWithSpacesQuotesAndOtherLetters()
     MainFormFixture f;
     f.form.reset();
     f.services.folders.userData = f.path(QStringLiteral("Mes \"images\" d'écran — Ünïcödé 壁紙"));
-    f.form = std::make_unique<MainForm>(f.services);
+    f.core = std::make_unique<AppCore>(f.services.folders, f.clock, f.setter);
+    f.form = std::make_unique<MainForm>(*f.core, f.services);
     f.form->start();
     QVERIFY(showLibraryPicture(f, QStringLiteral("Nuit étoilée \"2\".jpg"), QColor(10, 10, 60)));
 
@@ -192,7 +192,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
         if (how == "full" && !(mounted = PrivateMounts::fullTmpfs(folder, 40 * 4096, &why)))
             TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
         QVERIFY(!mounted || QFile::remove(folder + QStringLiteral("/.filler")));
-        f.form->SetWallPaper(QString()); // the built-in picture becomes the wallpaper
+        f.core->SetWallPaper(f.core->currentPicture()); // the built-in picture becomes the wallpaper
         QVERIFY(f.waitForWallpaper());
         QCOMPARE(f.desktop.applied.size(), 1);
         if (how == "read-only" && !(mounted = PrivateMounts::bindReadOnly(folder, &why)))
@@ -214,7 +214,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
     QCOMPARE(shown.title, QStringLiteral("Tapestrel"));
 
     // The scheduler's change tells the desktop anyway, which then shows the bitmap that is still there.
-    f.form->ChangePicture(QString());
+    f.core->ChangePicture(f.core->currentPicture());
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.desktop.applied.size(), toldBefore + 1);
     QCOMPARE(f.desktop.applied.last(), bitmap);
@@ -265,7 +265,7 @@ void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe()
     else
         f.desktop.answer = {false, QStringLiteral("The desktop said no."), failure == "unserved"};
     int answered = 0;
-    connect(&f.form->wallpaper(), &Wallpaper::finished, this, [&answered](const Wallpaper::Outcome& outcome) {
+    connect(&f.core->wallpaper(), &Wallpaper::finished, this, [&answered](const Wallpaper::Outcome& outcome) {
         if (outcome.reportTo == Wallpaper::ReportTo::Caller && !outcome.message.isEmpty())
             ++answered;
     });
@@ -274,9 +274,9 @@ void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe()
         if (call == u'S')
             QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
         else if (call == u'R')
-            f.form->setWallPaperForCaller();
+            QVERIFY(f.core->setForCaller(f.core->currentPath()).failure.isEmpty());
         else
-            f.form->ChangePicture(QString());
+            f.core->ChangePicture(f.core->currentPicture());
         QVERIFY(f.waitForWallpaper());
     }
     QCOMPARE(f.dialogs.shown.size(), messages);
@@ -292,20 +292,20 @@ void TestWallpaper::scheduledFailureThatComesBackIsReportedAgain()
     f.form->start();
     const QString folder = f.services.folders.userData;
     QVERIFY(TestPictures::writeBytes(folder, "a file, not a folder"));
-    f.form->ChangePicture(QString());
+    f.core->ChangePicture(f.core->currentPicture());
     QVERIFY(f.waitForWallpaper());
-    f.form->ChangePicture(QString());
+    f.core->ChangePicture(f.core->currentPicture());
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     QVERIFY(QFile::remove(folder));
-    f.form->ChangePicture(QString());
+    f.core->ChangePicture(f.core->currentPicture());
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(TestPictures::writeBytes(folder, "a file again"));
-    f.form->ChangePicture(QString());
+    f.core->ChangePicture(f.core->currentPicture());
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 2);
     QCOMPARE(f.dialogs.shown[1].text, f.dialogs.shown[0].text);
@@ -324,9 +324,8 @@ void TestWallpaper::WindowsDirIsTheBitmapFolderWithOneSeparator()
 {
     QFETCH(QString, bitmap);
     QFETCH(QString, folder);
-    Module1 module;
     MainFormFixture::RecordingSetter desktop;
-    Wallpaper wallpaper(module, bitmap, desktop);
+    Wallpaper wallpaper(bitmap, desktop);
     QCOMPARE(wallpaper.WindowsDir(), folder);
 }
 
@@ -338,10 +337,9 @@ void TestWallpaper::aRequestWhileOneRunsReplacesTheOneWaiting()
     const auto green = colourPicture(folder, QStringLiteral("green.bmp"), QColor(0, 200, 0));
     const auto blue = colourPicture(folder, QStringLiteral("blue.bmp"), QColor(0, 0, 220));
     QVERIFY(red && green && blue);
-    Module1 module;
     HeldDesktop desktop;
     const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
-    Wallpaper wallpaper(module, bitmap, desktop);
+    Wallpaper wallpaper(bitmap, desktop);
     QSignalSpy finished(&wallpaper, &Wallpaper::finished);
 
     wallpaper.set(*red);
@@ -369,12 +367,11 @@ void TestWallpaper::theEndWaitsForTheRunningApply()
     const auto red = colourPicture(folder, QStringLiteral("red.bmp"), QColor(220, 0, 0));
     const auto green = colourPicture(folder, QStringLiteral("green.bmp"), QColor(0, 200, 0));
     QVERIFY(red && green);
-    Module1 module;
     HeldDesktop desktop;
     const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
     std::thread answer;
     {
-        Wallpaper wallpaper(module, bitmap, desktop);
+        Wallpaper wallpaper(bitmap, desktop);
         wallpaper.set(*red);
         QVERIFY(desktop.entered.tryAcquire(1, 10000));
         wallpaper.set(*green); // waits behind red; at the end, it is not started any more
@@ -396,10 +393,9 @@ void TestWallpaper::theEndGivesUpOnADesktopThatHangs()
     QTemporaryDir folder;
     const auto red = colourPicture(folder, QStringLiteral("red.bmp"), QColor(220, 0, 0));
     QVERIFY(red);
-    Module1 module;
     HeldDesktop desktop; // outlives the thread that is still inside it
     {
-        Wallpaper wallpaper(module, folder.filePath(QStringLiteral("Tapestrel.bmp")), desktop);
+        Wallpaper wallpaper(folder.filePath(QStringLiteral("Tapestrel.bmp")), desktop);
         wallpaper.set(*red);
         QVERIFY(desktop.entered.tryAcquire(1, 10000));
         QVERIFY(!wallpaper.finish(std::chrono::milliseconds(100)));
@@ -421,7 +417,7 @@ void TestWallpaper::theWindowAnswersWhileTheDesktopTakesItsTime()
     bool fired = false;
     QTimer::singleShot(10, f.form.get(), [&fired] { fired = true; });
     QTRY_VERIFY(fired);
-    QVERIFY(f.form->wallpaper().busy());
+    QVERIFY(f.core->wallpaper().busy());
     QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
     desktop.release.release(2);
     QVERIFY(f.waitForWallpaper());

@@ -1,4 +1,4 @@
-#include "main_window/ListFile.h"
+#include "library/ListFile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "main_window/EnterKey.h"
+#include "widgets/EnterKey.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

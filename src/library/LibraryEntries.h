@@ -1,0 +1,43 @@
+#pragma once
+
+#include "library/LibraryWatch.h"
+
+#include <QObject>
+#include <QStringList>
+
+// The library's entries: the library folder's pictures as the list shows them. It follows the folder while the
+// program runs, whoever adds or deletes pictures there, and keeps off the list what the user took off it.
+class LibraryEntries final : public QObject {
+    Q_OBJECT
+public:
+    explicit LibraryEntries(QObject* parent = nullptr);
+
+    // Binds the entries to `folder` and reads it; false (the entries as they were) when it cannot be read.
+    bool setFolder(const QString& folder);
+    const QString& folder() const { return m_folder; }
+    // The folder as it is now, every picture in it.
+    bool refresh();
+    // Brings the entries up to date with the folder, keeping off them what the user took off. False (the entries
+    // as they were) when the folder cannot be read.
+    bool followFolder();
+    // Takes entries off whose files are known to be gone.
+    void takeOff(const QStringList& names);
+    // The user takes `name` off the list; its file stays in the library, and the entry stays off while it does.
+    void takeOffByUser(const QString& name);
+    LibraryWatch& watch() { return m_watch; }
+
+    const QStringList& entries() const { return m_entries; }
+    int count() const { return int(m_entries.size()); }
+    QString entry(int position) const;
+
+signals:
+    void entriesChanged();
+
+private:
+    void show(QStringList names);
+
+    QString m_folder;
+    QStringList m_entries;
+    QStringList m_listed; // the folder's names when it was last read
+    LibraryWatch m_watch;
+};

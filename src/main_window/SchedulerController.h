@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+class AppCore;
+class Clock;
+class Dialogs;
+class Tray;
+class QWidget;
+class frmTimer;
+
+// The timer settings window beside the main window: it comes up in the main window's place when the core asks for
+// the settings, hands the core its settings whenever the core reads them, and brings the main window back when it
+// goes.
+class SchedulerController final : public QObject {
+    Q_OBJECT
+public:
+    SchedulerController(AppCore& core, QWidget& mainWindow, Tray& tray, Dialogs& dialogs, const Clock& clock);
+    ~SchedulerController() override;
+
+    frmTimer& settingsWindow() const { return *m_window; }
+    // The program is ending: the settings go without bringing the main window back (their close box would, and
+    // that would keep the program from ending).
+    void hideSettings();
+
+private:
+    void openSettings();
+
+    AppCore& m_core;
+    QWidget& m_form;
+    Tray& m_tray;
+    frmTimer* m_window;
+};

@@ -1,0 +1,534 @@
+// The program's decisions driven through its core alone: no window, no widget, not even a GUI application.
+#include "ManualClock.h"
+#include "TestPictures.h"
+
+#include "app/AppCore.h"
+#include "platform/WallpaperSetter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+const QColor red(220, 20, 20), green(20, 200, 20), blue(20, 20, 220);
+
+// A desktop that takes what it is told, or refuses when the test says so, and remembers each bitmap it was given.
+struct RecordingDesktop final : WallpaperSetter {
+    QStringList applied;
+    Result answer;
+    QString desktopName() const override { return QStringLiteral("a test desktop"); }
+    Result apply(const QString& bitmapPath) override
+    {
+        applied.append(bitmapPath);
+        return answer;
+    }
+};
+
+struct Told {
+    QString text;
+    QString title;
+    Dialogs::Icon icon;
+};
+
+// A core over a fresh program folder whose library holds `pictures` (BMP files of the given colours).
+struct Core {
+    QTemporaryDir programDir;
+    ManualClock clock;
+    RecordingDesktop desktop;
+    Folders folders{programDir.path(), programDir.path(), programDir.filePath("user-data")};
+    TimerSettings settings; // what the settings view holds now: read by the core at every check
+    AppCore core{folders, clock, desktop};
+    QList<Told> told;
+    // Runs while a message is "open", as the event loop of a real message box lets timers fire.
+    std::function<void()> whileTold;
+
+    explicit Core(const QList<std::pair<QString, QColor>>& pictures = {})
+    {
+        QDir().mkpath(folders.libraryFolder());
+        for (const auto& [name, colour] : pictures)
+            TestPictures::write(folders.entryPath(name), "BMP", colour);
+        core.setTimerSettings([this] { return settings; });
+        QObject::connect(&core, &AppCore::userTold, &core,
+                         [this](const QString& text, const QString& title, Dialogs::Icon icon) {
+                             told.append({text, title, icon});
+                             if (whileTold)
+                                 whileTold();
+                         });
+    }
+    QString path(const QString& relative) const { return programDir.filePath(relative); }
+    [[nodiscard]] bool waitForWallpaper() const
+    {
+        return QTest::qWaitFor([this] { return !core.wallpaper().busy(); }, 10000);
+    }
+    // The colour the current picture's preview shows.
+    QColor previewColour() const
+    {
+        const QImage& preview = core.preview();
+        return preview.pixelColor(preview.width() * 3 / 4, preview.height() * 3 / 4);
+    }
+    // Starts the changes every `minutes` minutes, in order, as the user does with the box checked.
+    bool startEvery(const QString& minutes)
+    {
+        settings.everyInterval = true;
+        settings.minutes = minutes;
+        settings.seconds = QStringLiteral("00");
+        core.chooseTimer(true);
+        return core.startChanges();
+    }
+    void after(int seconds)
+    {
+        clock.advance(seconds);
+        core.checkNow();
+        QVERIFY(waitForWallpaper());
+    }
+};
+
+QString inUseTitle(const QString& bare) { return "The Tapestrel - IMAGE File Name is already in USE: " + bare; }
+
+} // namespace
+
+class TestAppCore : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpStepsAndTheListFile_data();
+    void startUpStepsAndTheListFile();
+    void aSaveThatFailsIsToldOncePerRun();
+    void theListFileHoldsTheEntriesAsShown();
+    void choosingAnEntry_data();
+    void choosingAnEntry();
+    void addingAFile_data();
+    void addingAFile();
+    void deletingAnEntry_data();
+    void deletingAnEntry();
+    void settingTheWallpaper_data();
+    void settingTheWallpaper();
+    void anyPictureCanBeApplied();
+    void startingAndStopping_data();
+    void startingAndStopping();
+    void eachCheckAppliesTheNextEntryWithTheSettingsOfTheMoment();
+    void entriesGoneFromTheFolderAreTakenOffAndTold();
+    void aCheckWhileAMessageIsOpenWaitsForIt();
+    void aDueChangeWithTheBoxUncheckedAsksForTheSettings();
+};
+
+void TestAppCore::startUpStepsAndTheListFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QByteArray>("listAfterStart");
+    QTest::addColumn<QByteArray>("listAfterSave");
+    QTest::newRow("a first run makes the library folder and an empty list")
+        << "first" << true << QByteArray("") << QByteArray("a.bmp\r\n");
+    QTest::newRow("an existing list stays as it is until the first save")
+        << "list" << true << QByteArray("old.jpg\r\n") << QByteArray("a.bmp\r\n");
+    QTest::newRow("a file where the library folder should be fails, and the list is never replaced")
+        << "no library" << false << QByteArray("old.jpg\r\n") << QByteArray("old.jpg\r\n");
+    QTest::newRow("a folder where the list file should be fails") << "no list" << false << QByteArray() << QByteArray();
+}
+
+void TestAppCore::startUpStepsAndTheListFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, started);
+    QFETCH(QByteArray, listAfterStart);
+    QFETCH(QByteArray, listAfterSave);
+    Core f;
+    const QString list = f.path("wallppr.txt");
+    QVERIFY(QDir(f.folders.libraryFolder()).removeRecursively());
+    if (setup != "no library")
+        QVERIFY(setup == "first" || QDir().mkpath(f.folders.libraryFolder()));
+    if (setup == "list" || setup == "no library")
+        QVERIFY(TestPictures::writeBytes(list, "old.jpg\r\n"));
+    if (setup == "no library")
+        QVERIFY(TestPictures::writeBytes(f.folders.libraryFolder(), "a file, not a folder"));
+    if (setup == "no list")
+        QVERIFY(QDir().mkpath(list));
+
+    QCOMPARE(f.core.start(), started);
+    if (started) {
+        QVERIFY(f.told.isEmpty());
+    } else {
+        QCOMPARE(f.told.size(), 1);
+        QCOMPARE(f.told[0].text, QString("Error Reading Data File"));
+        QCOMPARE(f.told[0].title, QString("Tapestrel Information"));
+        QCOMPARE(f.told[0].icon, Dialogs::Icon::Critical);
+    }
+    QCOMPARE(f.core.libraryRead(), setup != "no library");
+    if (setup != "no list")
+        QCOMPARE(TestPictures::readBytes(list), listAfterStart);
+
+    if (setup != "no library")
+        QVERIFY(TestPictures::write(f.folders.entryPath("a.bmp"), "BMP", red));
+    f.core.library().followFolder();
+    f.told.clear();
+    f.core.SaveData();
+    if (setup == "no list") {
+        QVERIFY(QFileInfo(list).isDir());
+        QCOMPARE(f.told.size(), 1);
+    } else {
+        QCOMPARE(TestPictures::readBytes(list), listAfterSave);
+        QCOMPARE(f.told.size(), setup == "no library" ? 1 : 0);
+    }
+    if (!f.told.isEmpty()) {
+        QVERIFY2(f.told[0].text.contains(QDir::toNativeSeparators(list)), qPrintable(f.told[0].text));
+        QCOMPARE(f.told[0].icon, Dialogs::Icon::Warning);
+    }
+}
+
+void TestAppCore::aSaveThatFailsIsToldOncePerRun()
+{
+    Core f({{"a.bmp", red}});
+    QVERIFY(f.core.start());
+    // Something took the list file's place since start: a folder cannot be replaced by a file, even by root.
+    QVERIFY(QFile::remove(f.path("wallppr.txt")));
+    QVERIFY(QDir().mkdir(f.path("wallppr.txt")));
+    f.core.SaveData();
+    f.core.SaveData();
+    QCOMPARE(f.told.size(), 1);
+    QVERIFY(f.told[0].text.contains("could not be saved"));
+    QVERIFY(f.told[0].text.contains("The pictures themselves are unchanged."));
+}
+
+void TestAppCore::theListFileHoldsTheEntriesAsShown()
+{
+    Core f({{"a.bmp", red}, {"b.bmp", green}, {"c.bmp", blue}});
+    QVERIFY(f.core.start());
+    QSignalSpy changed(&f.core, &AppCore::entriesChanged);
+    f.core.takeOffEntry("b.bmp");
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(f.core.entries(), (QStringList{"a.bmp", "c.bmp"}));
+    // Another program adds a picture: it joins, and the one the user took off stays off while its file stays.
+    QVERIFY(TestPictures::write(f.folders.entryPath("d.bmp"), "BMP", red));
+    QVERIFY(f.core.library().followFolder());
+    QCOMPARE(f.core.entries(), (QStringList{"a.bmp", "c.bmp", "d.bmp"}));
+    f.core.SaveData();
+    QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("a.bmp\r\nc.bmp\r\nd.bmp\r\n"));
+    QVERIFY(QFileInfo::exists(f.folders.entryPath("b.bmp")));
+}
+
+void TestAppCore::choosingAnEntry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("a picture of the library becomes current, named by its entry") << "b.bmp" << true;
+    QTest::newRow("a file that is not a picture keeps the current one") << "damaged.jpg" << false;
+    QTest::newRow("an entry whose file went keeps the current one") << "gone.bmp" << false;
+}
+
+void TestAppCore::choosingAnEntry()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, chosen);
+    Core f({{"a.bmp", red}, {"b.bmp", green}});
+    QVERIFY(TestPictures::writeBytes(f.folders.entryPath("damaged.jpg"), "not a picture"));
+    QVERIFY(f.core.start());
+    QVERIFY(f.core.chooseEntry("a.bmp"));
+    QSignalSpy current(&f.core, &AppCore::currentPictureChanged);
+
+    QCOMPARE(f.core.chooseEntry(name), chosen);
+    if (chosen) {
+        QCOMPARE(current.size(), 1);
+        QCOMPARE(current[0][1].toString(), name);
+        QCOMPARE(f.core.currentPath(), f.folders.entryPath(name));
+        QVERIFY(TestPictures::near(f.previewColour(), green));
+        QVERIFY(f.told.isEmpty());
+    } else {
+        QCOMPARE(current.size(), 0);
+        QCOMPARE(f.core.currentPath(), f.folders.entryPath("a.bmp"));
+        QCOMPARE(f.core.loadText(), QString("a.bmp"));
+        QCOMPARE(f.told.size(), 1);
+        QVERIFY2(f.told[0].text.contains(QDir::toNativeSeparators(f.folders.entryPath(name))) &&
+                     f.told[0].text.contains("The preview keeps the picture it had."),
+                 qPrintable(f.told[0].text));
+        QCOMPARE(f.told[0].icon, Dialogs::Icon::Warning);
+    }
+}
+
+void TestAppCore::addingAFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("toldTitle"); // empty: added
+    QTest::addColumn<QString>("toldPart");
+    QTest::newRow("a picture is copied in, listed and made current") << "sea.jpg" << QString() << QString();
+    QTest::newRow("a name the library holds is refused") << "a.bmp" << inUseTitle("a.bmp") << "Re-Name";
+    QTest::newRow("a file that is not a picture is refused before any copy")
+        << "notes.jpg" << "Tapestrel" << "Nothing was copied into the library.";
+    QTest::newRow("a hidden file is refused: the list would not show it")
+        << ".hidden.jpg" << "Tapestrel" << "is a hidden file";
+    QTest::newRow("a path that names no file adds nothing") << "folder/" << "Tapestrel" << "does not name a file";
+}
+
+void TestAppCore::addingAFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, toldTitle);
+    QFETCH(QString, toldPart);
+    Core f({{"a.bmp", red}});
+    QVERIFY(f.core.start());
+    QTemporaryDir outside;
+    const QString sel = outside.filePath(file);
+    if (file == "notes.jpg")
+        QVERIFY(TestPictures::writeBytes(sel, "plain words"));
+    else if (!file.endsWith(u'/'))
+        QVERIFY(TestPictures::write(sel, "JPEG", blue));
+    const QStringList before = TestPictures::entriesOf(f.folders.libraryFolder());
+    QSignalSpy added(&f.core, &AppCore::pictureAdded);
+
+    const bool ok = f.core.addFile(sel);
+    QCOMPARE(ok, toldTitle.isEmpty());
+    if (ok) {
+        QVERIFY(f.told.isEmpty());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added[0][0].toString(), file);
+        QCOMPARE(TestPictures::readBytes(f.folders.entryPath(file)), TestPictures::readBytes(sel));
+        QCOMPARE(f.core.entries(), (QStringList{"a.bmp", file}));
+        QCOMPARE(f.core.loadText(), sel);
+        QVERIFY(TestPictures::near(f.previewColour(), blue));
+        return;
+    }
+    QCOMPARE(added.size(), 0);
+    QCOMPARE(f.told.size(), 1);
+    QCOMPARE(f.told[0].title, toldTitle);
+    QVERIFY2(f.told[0].text.contains(toldPart), qPrintable(f.told[0].text));
+    QCOMPARE(TestPictures::entriesOf(f.folders.libraryFolder()), before);
+    QCOMPARE(f.core.currentPath(), Picture::builtin().path());
+}
+
+void TestAppCore::deletingAnEntry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("the picture's file goes, and its entry with it") << "b.bmp" << true;
+    QTest::newRow("a folder of that name cannot go and is told") << "folder.jpg" << false;
+}
+
+void TestAppCore::deletingAnEntry()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, deleted);
+    Core f({{"a.bmp", red}, {"b.bmp", green}});
+    // A folder with something in it: no one, root included, removes it as a file.
+    QVERIFY(QDir().mkpath(f.folders.entryPath("folder.jpg/inside")));
+    QVERIFY(f.core.start());
+    QVERIFY(f.core.chooseEntry("b.bmp"));
+    QSignalSpy gone(&f.core, &AppCore::pictureDeleted);
+
+    QCOMPARE(f.core.deleteEntry(name), deleted);
+    QCOMPARE(gone.size(), deleted ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(f.folders.entryPath(name)), !deleted);
+    QCOMPARE(f.core.entries(), deleted ? QStringList{"a.bmp"} : (QStringList{"a.bmp", "b.bmp"}));
+    QCOMPARE(f.told.size(), deleted ? 0 : 1);
+    if (!deleted)
+        QVERIFY2(f.told[0].text.contains("It stays in the library."), qPrintable(f.told[0].text));
+    // The current picture holds its own bytes: it stays, and can still be applied.
+    QCOMPARE(f.core.currentPath(), f.folders.entryPath("b.bmp"));
+    f.core.SetWallPaper(f.core.currentPicture());
+    QVERIFY(f.waitForWallpaper());
+    QCOMPARE(f.desktop.applied.size(), 1);
+}
+
+void TestAppCore::settingTheWallpaper_data()
+{
+    QTest::addColumn<bool>("desktopTakesIt");
+    QTest::newRow("the desktop takes the bitmap") << true;
+    QTest::newRow("the desktop refuses and the user is told why") << false;
+}
+
+void TestAppCore::settingTheWallpaper()
+{
+    QFETCH(bool, desktopTakesIt);
+    Core f({{"a.bmp", red}});
+    QVERIFY(f.core.start());
+    QVERIFY(f.core.chooseEntry("a.bmp"));
+    if (!desktopTakesIt)
+        f.desktop.answer = {false, QStringLiteral("The desktop said no."), false};
+    QSignalSpy applied(&f.core, &AppCore::wallpaperApplied);
+    QSignalSpy failed(&f.core, &AppCore::wallpaperFailed);
+
+    f.core.SetWallPaper(f.core.currentPicture());
+    QVERIFY(f.waitForWallpaper());
+    QCOMPARE(f.desktop.applied, QStringList{f.folders.bitmapPath()});
+    const QImage bitmap(f.folders.bitmapPath());
+    QVERIFY(TestPictures::near(bitmap.pixelColor(bitmap.width() * 3 / 4, bitmap.height() * 3 / 4), red));
+    QCOMPARE(applied.size(), desktopTakesIt ? 1 : 0);
+    QCOMPARE(failed.size(), desktopTakesIt ? 0 : 1);
+    if (!desktopTakesIt)
+        QVERIFY2(failed[0][0].toString().contains("The desktop said no."), qPrintable(failed[0][0].toString()));
+}
+
+void TestAppCore::anyPictureCanBeApplied()
+{
+    Core f;
+    QVERIFY(f.core.start());
+    QCOMPARE(f.core.currentPath(), Picture::builtin().path());
+    QCOMPARE(f.core.desktopName(), QString("a test desktop"));
+    QTemporaryDir outside;
+    const QString path = outside.filePath("from elsewhere.jpg");
+    QVERIFY(TestPictures::write(path, "JPEG", green, 320, 200));
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(path, &error);
+    QVERIFY2(picture, qPrintable(error));
+
+    QVERIFY(f.core.applyPicture(*picture));
+    QVERIFY(f.waitForWallpaper());
+    QCOMPARE(f.core.currentPath(), path);
+    QCOMPARE(f.core.loadText(), QDir::toNativeSeparators(path));
+    QCOMPARE(f.desktop.applied.size(), 1);
+    QVERIFY(f.core.entries().isEmpty()); // applied, not added to the library
+    QVERIFY(f.told.isEmpty());
+}
+
+void TestAppCore::startingAndStopping_data()
+{
+    QTest::addColumn<bool>("boxChecked");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("refusal"); // empty: it starts
+    QTest::newRow("every ten minutes starts") << true << "10" << QString();
+    QTest::newRow("with the box unchecked it asks for the settings")
+        << false << "10" << "Please Select Timer Properties before starting the Tapestrel!";
+    QTest::newRow("minutes that are not a number start nothing") << true << "ten" << "the minutes must be a whole number";
+}
+
+void TestAppCore::startingAndStopping()
+{
+    QFETCH(bool, boxChecked);
+    QFETCH(QString, minutes);
+    QFETCH(QString, refusal);
+    Core f({{"a.bmp", red}});
+    QVERIFY(f.core.start());
+    QSignalSpy started(&f.core, &AppCore::changesStarted);
+    QSignalSpy stopped(&f.core, &AppCore::changesStopped);
+    QSignalSpy missing(&f.core, &AppCore::timerChoiceMissing);
+    QSignalSpy settingsAsked(&f.core, &AppCore::settingsRequested);
+    f.settings.minutes = minutes;
+    f.core.chooseTimer(boxChecked);
+    QCOMPARE(settingsAsked.size(), boxChecked ? 1 : 0);
+
+    QCOMPARE(f.core.startChanges(), refusal.isEmpty());
+    QCOMPARE(f.core.changesRunning(), refusal.isEmpty());
+    QCOMPARE(f.core.tmrRnd.isActive(), refusal.isEmpty());
+    QCOMPARE(started.size(), refusal.isEmpty() ? 1 : 0);
+    QCOMPARE(missing.size(), boxChecked ? 0 : 1);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(f.told.size(), 1);
+        QVERIFY2(f.told[0].text.contains(refusal), qPrintable(f.told[0].text));
+        QCOMPARE(f.told[0].icon, boxChecked ? Dialogs::Icon::Warning : Dialogs::Icon::Critical);
+        QVERIFY(!f.core.nextChange().isValid());
+        return;
+    }
+    QVERIFY(f.told.isEmpty());
+    QCOMPARE(f.core.nextChange(), f.clock.now().addSecs(600));
+    // Far off, it still wakes within the longest sleep to look at the wall clock.
+    QVERIFY(f.core.tmrRnd.remainingTime() > AppCore::longestSleepMs - 5000);
+    QVERIFY(f.core.tmrRnd.remainingTime() <= AppCore::longestSleepMs + 1000);
+
+    f.core.stopChanges();
+    QCOMPARE(stopped.size(), 1);
+    QVERIFY(!f.core.changesRunning());
+    QVERIFY(!f.core.tmrRnd.isActive());
+    QVERIFY(!f.core.nextChange().isValid());
+    f.after(600);
+    QVERIFY(f.desktop.applied.isEmpty()); // stopped, nothing changes
+}
+
+void TestAppCore::eachCheckAppliesTheNextEntryWithTheSettingsOfTheMoment()
+{
+    Core f({{"a.bmp", red}, {"b.bmp", green}, {"c.bmp", blue}});
+    QVERIFY(f.core.start());
+    QVERIFY(f.startEvery("01"));
+    QSignalSpy current(&f.core, &AppCore::currentPictureChanged);
+
+    f.after(30);
+    QVERIFY(f.desktop.applied.isEmpty()); // not due yet
+    f.after(30);
+    QCOMPARE(f.desktop.applied.size(), 1);
+    QCOMPARE(f.core.currentPath(), f.folders.entryPath("a.bmp"));
+    QCOMPARE(f.core.CurrentPicture(), QDir::toNativeSeparators(f.folders.entryPath("a.bmp")));
+    QCOMPARE(current.last()[1].toString(), QDir::toNativeSeparators(f.folders.entryPath("a.bmp")));
+
+    // The settings changed in the meantime, to a time of day: the next check goes by it.
+    f.settings.everyInterval = false;
+    f.settings.changeAt = QStringLiteral("14:05");
+    QCOMPARE(f.core.nextChange(), QDateTime(f.clock.now().date(), QTime(14, 5)));
+    f.after(60);
+    QCOMPARE(f.desktop.applied.size(), 1);
+    f.after(180);
+    QCOMPARE(f.desktop.applied.size(), 2);
+    QCOMPARE(f.core.currentPath(), f.folders.entryPath("b.bmp"));
+    const QImage bitmap(f.folders.bitmapPath());
+    QVERIFY(TestPictures::near(bitmap.pixelColor(bitmap.width() * 3 / 4, bitmap.height() * 3 / 4), green));
+    QVERIFY(f.told.isEmpty());
+}
+
+void TestAppCore::entriesGoneFromTheFolderAreTakenOffAndTold()
+{
+    Core f({{"a.bmp", red}, {"b.bmp", green}, {"c.bmp", blue}});
+    QVERIFY(f.core.start());
+    QVERIFY(f.startEvery("01"));
+    f.after(60);
+    QCOMPARE(f.core.currentPath(), f.folders.entryPath("a.bmp"));
+    // Deleted by another program before the library noticed.
+    QVERIFY(QFile::remove(f.folders.entryPath("b.bmp")));
+
+    f.after(60);
+    QCOMPARE(f.core.entries(), (QStringList{"a.bmp", "c.bmp"}));
+    QCOMPARE(f.core.currentPath(), f.folders.entryPath("c.bmp"));
+    QCOMPARE(f.told.size(), 1);
+    QVERIFY2(f.told[0].text.contains(QDir::toNativeSeparators(f.folders.entryPath("b.bmp"))) &&
+                 f.told[0].text.contains("The timer keeps running"),
+             qPrintable(f.told[0].text));
+    f.after(60);
+    QCOMPARE(f.told.size(), 1); // once
+}
+
+void TestAppCore::aCheckWhileAMessageIsOpenWaitsForIt()
+{
+    Core f({{"a.bmp", red}, {"b.bmp", green}});
+    QVERIFY(TestPictures::writeBytes(f.folders.entryPath("a.bmp"), "damaged"));
+    QVERIFY(f.core.start());
+    QVERIFY(f.startEvery("01"));
+    // While the failure's message is open, the user waits a minute more before answering.
+    int checksWhileOpen = 0;
+    f.whileTold = [&] {
+        ++checksWhileOpen;
+        f.clock.advance(60);
+        f.core.checkNow();
+    };
+
+    f.after(60);
+    QCOMPARE(checksWhileOpen, 1);
+    QCOMPARE(f.told.size(), 1); // no second change and no second message behind the open one
+    QVERIFY(f.desktop.applied.isEmpty());
+    // The check that came meanwhile is made as soon as the message is answered.
+    QVERIFY(f.core.tmrRnd.isActive());
+    QCOMPARE(f.core.tmrRnd.remainingTime(), 0);
+    f.whileTold = nullptr;
+    f.core.checkNow();
+    QVERIFY(f.waitForWallpaper());
+    QCOMPARE(f.core.currentPath(), f.folders.entryPath("b.bmp"));
+}
+
+void TestAppCore::aDueChangeWithTheBoxUncheckedAsksForTheSettings()
+{
+    Core f({{"a.bmp", red}});
+    QVERIFY(f.core.start());
+    QVERIFY(f.startEvery("01"));
+    f.core.chooseTimer(false); // unchecked while the timer runs
+    QSignalSpy chosen(&f.core, &AppCore::timerChosenChanged);
+    QSignalSpy settingsAsked(&f.core, &AppCore::settingsRequested);
+
+    f.after(60);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].toBool(), true);
+    QVERIFY(f.core.timerChosen());
+    QCOMPARE(settingsAsked.size(), 1);
+    QCOMPARE(f.desktop.applied.size(), 1); // and the change is made all the same
+}
+
+QTEST_GUILESS_MAIN(TestAppCore)
+#include "tst_AppCore.moc"
