@@ -1,12 +1,13 @@
 #include "tray/SingleInstance.h"
 
+#include "platform/InstanceSocket.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -50,14 +51,15 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultRuntimeFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return InstanceSocket::runtimeFolder();
 }
 
 QString SingleInstance::socketPath(const QString& dataFolder, const QString& runtimeFolder)
 {
     if (runtimeFolder.isEmpty())
         return {};
-    const QByteArray key = QCryptographicHash::hash(canonicalFolder(dataFolder).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray key = QCryptographicHash::hash(InstanceSocket::folderKey(canonicalFolder(dataFolder)).toUtf8(),
+                                                    QCryptographicHash::Sha256);
     return QDir(runtimeFolder).filePath(QStringLiteral("tapestrel-") + QString::fromLatin1(key.toHex().left(16)));
 }
 

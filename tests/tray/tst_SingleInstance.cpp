@@ -13,9 +13,11 @@
 
 #include <future>
 
+#ifndef Q_OS_WIN
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -38,6 +40,7 @@ SingleInstance::Claim waitFor(std::future<SingleInstance::Claim>& claim)
     return claim.get();
 }
 
+#ifndef Q_OS_WIN // a Windows pipe ends with its program
 // What a crash leaves behind: a socket file nobody listens on.
 bool leaveStaleSocket(const QString& path)
 {
@@ -52,6 +55,7 @@ bool leaveStaleSocket(const QString& path)
     ::close(fd);
     return bound && QFileInfo::exists(path);
 }
+#endif
 
 } // namespace
 
@@ -62,8 +66,10 @@ private slots:
     void laterStartAsksTheFirstToShowItself();
     void oneRunPerLibrary_data();
     void oneRunPerLibrary();
+#ifndef Q_OS_WIN // a socket file with permission bits, which a crash can leave behind
     void socketIsTheUsersOnly();
     void staleSocketFromACrashDoesNotBlockTheStart();
+#endif
     void runningProgramThatDoesNotAnswerIsNotTakenOver();
     void onlyTheShowRequestIsHeeded_data();
     void onlyTheShowRequestIsHeeded();
@@ -104,7 +110,11 @@ void TestSingleInstance::oneRunPerLibrary_data()
     QTest::addColumn<bool>("sameProgram");
     QTest::newRow("the same library folder") << "lib" << true;
     QTest::newRow("the same folder written another way") << "other/../lib/." << true;
+#ifdef Q_OS_WIN
+    QTest::newRow("the same folder in other letters' case") << "LIB" << true;
+#else
     QTest::newRow("the same folder through a symbolic link") << "link" << true;
+#endif
     QTest::newRow("another library runs its own Tapestrel") << "other" << false;
 }
 
@@ -123,6 +133,7 @@ void TestSingleInstance::oneRunPerLibrary()
              sameProgram ? SingleInstance::Claim::AlreadyRunning : SingleInstance::Claim::First);
 }
 
+#ifndef Q_OS_WIN
 void TestSingleInstance::socketIsTheUsersOnly()
 {
     SingleInstance first(library("lib"), runtime());
@@ -146,6 +157,7 @@ void TestSingleInstance::staleSocketFromACrashDoesNotBlockTheStart()
     QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
     QCOMPARE(shown.size(), 1);
 }
+#endif
 
 void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
 {
@@ -156,7 +168,10 @@ void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
     auto later = startLater(library("lib"), runtime());
     QCOMPARE(waitFor(later), SingleInstance::Claim::NotAnswering);
     QVERIFY(hung.isListening());
-    QVERIFY(QFileInfo::exists(path));
+    // The later start left the socket to its holder.
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    QVERIFY(probe.waitForConnected(3000));
 }
 
 void TestSingleInstance::onlyTheShowRequestIsHeeded_data()
@@ -177,7 +192,8 @@ void TestSingleInstance::onlyTheShowRequestIsHeeded()
     stranger.connectToServer(first.path());
     QVERIFY(stranger.waitForConnected(3000));
     stranger.write(request);
-    QVERIFY(stranger.waitForBytesWritten(3000));
+    // The program answers from this thread's event loop, which must keep running meanwhile.
+    QTRY_COMPARE_WITH_TIMEOUT(stranger.bytesToWrite(), 0, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState, 5000);
     QCOMPARE(shown.size(), 0);
     QCOMPARE(stranger.readAll(), QByteArray());
