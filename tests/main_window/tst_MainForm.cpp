@@ -307,9 +307,12 @@ void TestMainForm::aLibraryFolderDeletedAndMadeAgainIsStillFollowed()
     f.form->start();
     QSignalSpy changes(&f.form->lstPic->watch(), &LibraryWatch::folderChanged);
     QVERIFY(QDir(f.images()).removeRecursively());
-    // Told while the folder is away: the list keeps what it had, as for any folder that cannot be read.
     QTRY_COMPARE(changes.size(), 1);
+#ifndef Q_OS_WIN
+    // Told while the folder is away: the list keeps what it had, as for any folder that cannot be read. (Windows
+    // keeps a watched folder until the watch lets go, so there it is still there, and empty.)
     QCOMPARE(f.form->lstPic->entries(), QStringList{"old.bmp"});
+#endif
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::write(f.images() + "/new.bmp", "BMP"));
     QTRY_COMPARE(f.form->lstPic->entries(), QStringList{"new.bmp"});
