@@ -1,4 +1,5 @@
 // The About window, the contact links, the how-to message and the links' hover colours and pointers.
+#include "Captions.h"
 #include "MainFormFixture.h"
 
 #include "MakerInfo.h"
@@ -161,6 +162,7 @@ void TestAbout::aboutWindowMatchesItsLayout()
     QCOMPARE(about->version->text(), "Version " + QString::fromUtf16(TapestrelVersion));
     QCOMPARE(about->cmdOK->text(), QString("Done"));
     QCOMPARE(about->cmdOK->geometry(), QRect(112, 328, 81, 33));
+    QVERIFY(captionShowsWhole(about->cmdOK));
     QCOMPARE(about->Image3->geometry(), QRect(16, 328, 32, 32));
     QVERIFY(about->Image3->isVisible());
     QVERIFY(!about->EmailImage->isVisible() && !about->WebImage->isVisible());
