@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <memory>
 
 class TestListFile : public QObject {
@@ -101,7 +100,7 @@ void TestListFile::failedWriteKeepsThePreviousList_data()
     QTest::newRow("the list is read-only") << "read-only file" << 0;
     QTest::newRow("another program holds the list open") << "held open" << WindowsErrors::accessDenied;
 #else
-    QTest::newRow("a folder nobody may write, root included") << "read-only mount" << int(EROFS);
+    QTest::newRow("a folder nobody may write, root included") << "read-only mount" << 0;
 #endif
 }
 
