@@ -158,7 +158,8 @@ void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse()
     QCOMPARE(result.target, library.filePath(name));
     QCOMPARE(TestPictures::entriesOf(library.path()), QStringList{name});
     QCOMPARE(TestPictures::readBytes(library.filePath(name)), TestPictures::readBytes(source.filePath("in.jpg")));
-    // Others may read it, as they may the pictures put there by hand.
+    // Shown in the list like a picture put there by hand, and others may read it as they may those.
+    QVERIFY(!QFileInfo(library.filePath(name)).isHidden());
     QVERIFY(QFileInfo(library.filePath(name)).permissions().testFlag(QFile::ReadOther));
 }
 

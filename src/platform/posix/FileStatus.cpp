@@ -18,4 +18,6 @@ bool hardLink(const QString& existing, const QString& link)
     return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
+bool setHidden(const QString&, bool) { return true; }
+
 } // namespace FileStatus
