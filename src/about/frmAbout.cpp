@@ -128,6 +128,7 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setAccessibleName(QStringLiteral("Done"));
     cmdOK->setGeometry(twips(1680, 4920, 1215, 495));
+    fitCaption(cmdOK);
     cmdOK->setDefault(true);
     cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);

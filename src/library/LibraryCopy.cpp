@@ -1,6 +1,7 @@
 #include "library/LibraryCopy.h"
 
 #include "library/LibraryNames.h"
+#include "platform/FileStatus.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,7 +16,8 @@ QString tr(const char* text)
     return QCoreApplication::translate("LibraryCopy", text);
 }
 
-// Hidden, so the list never shows a copy in progress; the X's become six letters or digits.
+// Hidden by its leading dot (by an attribute on Windows), so the list never shows a copy in progress; the X's
+// become six letters or digits.
 const QString temporaryPrefix = QStringLiteral(".tapestrel-add-");
 
 } // namespace
@@ -58,6 +60,7 @@ LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& n
         result.message = temporary.errorString();
         return result;
     }
+    FileStatus::setHidden(temporary.fileName(), true);
     const QByteArray& bytes = picture.bytes();
     if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
         result.message = temporary.errorString();
@@ -76,6 +79,7 @@ LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& n
         return result;
     }
     temporary.setAutoRemove(false);
+    FileStatus::setHidden(result.target, false);
     // The temporary file was private to its owner; the library file gets the usual permissions.
     QFile::setPermissions(result.target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                              QFile::ReadGroup | QFile::ReadOther);

@@ -41,9 +41,13 @@ void paint(QWidget* widget, quint32 text, quint32 background)
     widget->setPalette(palette);
 }
 
-void fitText(QWidget* widget, const QString& text, int reserved = 0)
+// Whatever font the system gives, every caption shows whole in its fixed box.
+void fitText(QWidget* widget, const QString& text)
 {
-    widget->setFont(fittedFont(widget->font(), text, widget->width() - reserved));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        fitCaption(button);
+    else
+        widget->setFont(fittedFont(widget->font(), text, widget->width()));
 }
 
 template <typename Control>
@@ -60,6 +64,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     auto* control = place<QLabel>(parent, name, rect);
     control->setText(text);
     paint(control, colour, 0x000000);
+    fitText(control, text);
     return control;
 }
 
@@ -76,6 +81,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 {
     auto* control = place<QPushButton>(parent, name, rect);
     control->setText(text);
+    fitText(control, text);
     return control;
 }
 
@@ -210,7 +216,7 @@ void MainForm::buildControls()
     chkRnd->setText(QStringLiteral("Timer Wallpaper Change"));
     chkRnd->setToolTip(QStringLiteral("Set WallPaper Changer Timer"));
     paint(chkRnd, 0x00FFFF00, 0x000000);
-    fitText(chkRnd, chkRnd->text(), twips(300));
+    fitText(chkRnd, chkRnd->text());
 
     cmdStop = button(this, "cmdStop", QStringLiteral("Stop Timer"), twips(120, 3120, 1455, 375));
     cmdStop->setEnabled(false);
@@ -230,8 +236,6 @@ void MainForm::buildControls()
     const QUrl web(QString::fromUtf16(MakerInfo::web));
     WebLabel = label(this, "WebLabel", web.host() + web.path(), twips(4680, 4080, 1335, 255),
                      0x000000FF);
-    fitText(EmailLabel, EmailLabel->text());
-    fitText(WebLabel, WebLabel->text());
 
     // Hidden: their pictures become the pointers of the links.
     InfoIcon = icon(this, "InfoIcon", QStringLiteral(":/assets/howto.png"), twips(3960, 3000, 480, 480), false);

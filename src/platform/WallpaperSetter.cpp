@@ -1,13 +1,11 @@
 #include "platform/WallpaperSetter.h"
 
+#include "platform/FileStatus.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 ScreenLayout ScreenLayout::current()
 {
@@ -43,11 +41,9 @@ WallpaperSetter::FreshName::FreshName(const QString& bitmapPath) : m_path(bitmap
     m_previous = desktopHoldsFirst ? first : (secondInfo.exists() ? second : QString());
 
     QFile::remove(next);
-#ifdef Q_OS_UNIX
     // A hard link costs no space and no copying time, whatever the picture's size. The bitmap is replaced by a
     // rename on every write, so the link keeps the picture the desktop was given.
-    m_made = ::link(QFile::encodeName(bitmapPath).constData(), QFile::encodeName(next).constData()) == 0;
-#endif
+    m_made = FileStatus::hardLink(bitmapPath, next);
     if (!m_made)
         m_made = QFile::copy(bitmapPath, next);
     if (m_made)

@@ -148,6 +148,9 @@ void frmTimer::buildControls()
 
     cmdCancel = place<QPushButton>(Frame1, "cmdCancel", twips(1440, 2160, 1095, 375), QStringLiteral("Cancel"));
     cmdOK = place<QPushButton>(Frame1, "cmdOK", twips(2760, 2160, 1095, 375), QStringLiteral("Ok"));
+    // The two check boxes are boxes alone; the labels beside them are their captions.
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{optOrder, optRnd, cmdCancel, cmdOK})
+        fitCaption(button);
 }
 
 void frmTimer::fitTimeBoxes()

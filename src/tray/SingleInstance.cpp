@@ -1,5 +1,6 @@
 #include "tray/SingleInstance.h"
 
+#include "platform/InstanceSocket.h"
 #include "remote/Protocol.h"
 
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -54,14 +54,15 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultRuntimeFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return InstanceSocket::runtimeFolder();
 }
 
 QString SingleInstance::socketPath(const QString& dataFolder, const QString& runtimeFolder)
 {
     if (runtimeFolder.isEmpty())
         return {};
-    const QByteArray key = QCryptographicHash::hash(canonicalFolder(dataFolder).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray key = QCryptographicHash::hash(InstanceSocket::folderKey(canonicalFolder(dataFolder)).toUtf8(),
+                                                    QCryptographicHash::Sha256);
     return QDir(runtimeFolder).filePath(QStringLiteral("tapestrel-") + QString::fromLatin1(key.toHex().left(16)));
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QColor>
 #include <QFontMetrics>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStringList>
 #include <QWidget>
 #include <QRect>
@@ -67,4 +72,30 @@ inline QFont fittedFont(QFont font, const QStringList& texts, int width, const Q
             return font;
         widest = now;
     }
+}
+
+// The pixels a button's style gives its caption, beside the frame, the bevel or the check mark.
+inline int captionRoom(const QAbstractButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(button))
+        contents = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(button))
+        contents = QStyle::SE_RadioButtonContents;
+    return button->style()->subElementRect(contents, &option, button).width();
+}
+
+// Whether a button's caption shows whole in its room, in the font it has now.
+inline bool captionFits(const QAbstractButton* button)
+{
+    return button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() <= captionRoom(button);
+}
+
+// A button's caption in a fixed box: the system's font may be wider than the one the layout was drawn with.
+inline void fitCaption(QAbstractButton* button)
+{
+    button->setFont(fittedFont(button->font(), button->text(), captionRoom(button)));
 }

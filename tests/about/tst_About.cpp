@@ -1,4 +1,5 @@
 // The About window, the contact links, the how-to message and the links' hover colours and pointers.
+#include "Captions.h"
 #include "MainFormFixture.h"
 
 #include "MakerInfo.h"
@@ -11,12 +12,14 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -35,6 +38,9 @@ bool defaultMaker()
 struct StartedForm : MainFormFixture {
     StartedForm()
     {
+        // Windows tells a window that shows under the pointer of the pointer, a move of its own at any later
+        // moment: the pointer waits in a corner, away from where the windows show.
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
         form->start();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the main window was not shown");
@@ -67,6 +73,45 @@ public slots:
 
 QColor textColour(const QWidget* control) { return control->palette().color(QPalette::WindowText); }
 
+// Counts the mouse moves a widget is told of at one point; coming in from outside, the pointer's entry is the move.
+class MovesAt : public QObject {
+public:
+    MovesAt(QWidget* widget, QPoint at) : m_at(at) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
+            static_cast<QSinglePointEvent*>(event)->position().toPoint() == m_at)
+            ++count;
+        return false;
+    }
+
+private:
+    QPoint m_at;
+};
+
+// Moves the mouse over `target` as the window system reports it to Qt, and tells whether the widget learnt of it.
+// Warping the real pointer instead leaves the report to the window system's own time: under Windows a message of
+// its own, later, or none where the pointer already was.
+bool moveMouse(QWidget* target, QPoint at)
+{
+    MovesAt moves(target, at);
+    QWindow* window = target->window()->windowHandle();
+    if (!window)
+        return false;
+    const QPoint local = window->mapFromGlobal(target->mapToGlobal(at));
+    if (!target->window()->underMouse()) {
+        // The pointer comes in from outside: the window is told of its entry first, as the window system does.
+        QEnterEvent entry(local, local, window->mapToGlobal(local));
+        QCoreApplication::sendEvent(window, &entry);
+    }
+    QTest::mouseMove(window, local);
+    // A control learns of the pointer when it enters; the window itself follows every move.
+    return target->isWindow() ? moves.count > 0 : target->underMouse();
+}
+
 QWidget* control(MainForm& form, const QString& name)
 {
     return name == "MainForm" ? &form : form.findChild<QWidget*>(name);
@@ -84,7 +129,9 @@ private slots:
     void exitWithAboutOpenEndsWithoutBringingTheWindowBack();
     void linksHandTheirAddressToTheDesktop_data();
     void linksHandTheirAddressToTheDesktop();
+#ifndef Q_OS_WIN
     void linkTheDesktopCannotOpenIsReported();
+#endif
     void howToShowsTheTwelveLines();
     void hoverColours_data();
     void hoverColours();
@@ -115,6 +162,7 @@ void TestAbout::aboutWindowMatchesItsLayout()
     QCOMPARE(about->version->text(), "Version " + QString::fromUtf16(TapestrelVersion));
     QCOMPARE(about->cmdOK->text(), QString("Done"));
     QCOMPARE(about->cmdOK->geometry(), QRect(112, 328, 81, 33));
+    QVERIFY(captionShowsWhole(about->cmdOK));
     QCOMPARE(about->Image3->geometry(), QRect(16, 328, 32, 32));
     QVERIFY(about->Image3->isVisible());
     QVERIFY(!about->EmailImage->isVisible() && !about->WebImage->isVisible());
@@ -239,6 +287,7 @@ void TestAbout::linksHandTheirAddressToTheDesktop()
     QCOMPARE(desktop.urls.size(), 1);
 }
 
+#ifndef Q_OS_WIN // Windows always has a program for a web address: the default browser, or its own choice
 void TestAbout::linkTheDesktopCannotOpenIsReported()
 {
     // No handler and no program to hand the address to.
@@ -255,6 +304,7 @@ void TestAbout::linkTheDesktopCannotOpenIsReported()
     QCOMPARE(f.dialogs.shown[0].title, QString("Tapestrel"));
     QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Warning);
 }
+#endif
 
 void TestAbout::howToShowsTheTwelveLines()
 {
@@ -324,10 +374,10 @@ void TestAbout::hoverColours()
             // Along the window's edge, where no control is: the mouse passes over the bare window.
             for (const QPoint at : {QPoint(2, 2), QPoint(2, 4)}) {
                 QVERIFY(!f.form->childAt(at));
-                QTest::mouseMove(target, at);
+                QVERIFY(moveMouse(target, at));
             }
         } else {
-            QTest::mouseMove(target, target->rect().center());
+            QVERIFY2(moveMouse(target, target->rect().center()), qPrintable(name));
         }
     }
     QCOMPARE(textColour(f.form->WebLabel), web);
@@ -362,7 +412,7 @@ void TestAbout::linksTakeTheirIconsAsPointers()
     QVERIFY(label && source);
     QVERIFY(!source->isVisible());
     const QColor before = textColour(label);
-    QTest::mouseMove(label, label->rect().center());
+    QVERIFY(moveMouse(label, label->rect().center()));
     QCOMPARE(label->cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(label->cursor().pixmap().toImage(), source->pixmap().toImage());
     QCOMPARE(label->cursor().hotSpot(), QPoint(0, 0)); // the tip of the icon's arrow

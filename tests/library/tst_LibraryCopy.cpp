@@ -1,5 +1,6 @@
 #include "library/LibraryCopy.h"
 
+#include "HeldOpenFile.h"
 #include "PrivateMounts.h"
 #include "TestPictures.h"
 #include "TestSkips.h"
@@ -10,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -59,8 +64,12 @@ void TestLibraryCopy::onlyReadablePicturesAreTaken_data()
     QTest::newRow("a JPEG whose scan data runs into a second scan") << "JPEG scan: SOS" << false;
     QTest::newRow("a folder named .jpg") << "folder" << false;
     QTest::newRow("a file that is not there") << "missing" << false;
+#ifdef Q_OS_WIN
+    QTest::newRow("a picture another program holds open") << "held open" << false;
+#else
     QTest::newRow("a named pipe, which would block a read for ever") << "pipe" << false;
     QTest::newRow("a device, which would never end") << "device" << false;
+#endif
 }
 
 void TestLibraryCopy::onlyReadablePicturesAreTaken()
@@ -101,15 +110,26 @@ void TestLibraryCopy::onlyReadablePicturesAreTaken()
         QVERIFY(Picture::fromFile(path, nullptr)); // the header still reads as a whole picture
     } else if (kind == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("picture.jpg"));
-    } else if (kind == "pipe") {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else if (kind == "device") {
-        QVERIFY(QFile::link("/dev/zero", path));
     }
+    std::unique_ptr<HeldOpenFile> holder;
+#ifdef Q_OS_WIN
+    if (kind == "held open") {
+        QVERIFY(TestPictures::write(path, "JPEG"));
+        holder = std::make_unique<HeldOpenFile>(path);
+        QVERIFY(holder->isOpen());
+    }
+#else
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "device")
+        QVERIFY(QFile::link("/dev/zero", path));
+#endif
     QString error;
     const std::optional<Picture> read = LibraryCopy::readPicture(path, &error);
     QCOMPARE(bool(read), taken);
     QCOMPARE(error.isEmpty(), taken);
+    if (holder) // the system's own reason
+        QVERIFY2(error.contains(qt_error_string(WindowsErrors::sharingViolation)), qPrintable(error));
 }
 
 void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse_data()
@@ -117,7 +137,11 @@ void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("a plain name") << "sea.jpg";
     QTest::newRow("spaces") << "sea at  dusk .jpg";
+#ifdef Q_OS_WIN // no Windows name holds a double quote
+    QTest::newRow("single quotes") << "my 'blue' sea's.jpg";
+#else
     QTest::newRow("quotes of both kinds") << "my \"blue\" sea's.jpg";
+#endif
     QTest::newRow("letters beyond ASCII") << QStringLiteral("Ärger über Öl – 海.jpg");
     QTest::newRow("a name much like the temporary files") << "tapestrel-add-abcdef.jpg";
 }
@@ -134,7 +158,8 @@ void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse()
     QCOMPARE(result.target, library.filePath(name));
     QCOMPARE(TestPictures::entriesOf(library.path()), QStringList{name});
     QCOMPARE(TestPictures::readBytes(library.filePath(name)), TestPictures::readBytes(source.filePath("in.jpg")));
-    // Others may read it, as they may the pictures put there by hand.
+    // Shown in the list like a picture put there by hand, and others may read it as they may those.
+    QVERIFY(!QFileInfo(library.filePath(name)).isHidden());
     QVERIFY(QFileInfo(library.filePath(name)).permissions().testFlag(QFile::ReadOther));
 }
 
@@ -142,7 +167,9 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced_data()
 {
     QTest::addColumn<QString>("what");
     QTest::newRow("another file appears") << "file";
+#ifndef Q_OS_WIN // QFile::link makes a shortcut there, a file of another name
     QTest::newRow("a link that leads nowhere appears") << "dangling link";
+#endif
     QTest::newRow("a folder appears") << "folder";
 }
 
@@ -182,8 +209,10 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
 void TestLibraryCopy::aFailedCopyLeavesNothingBehind_data()
 {
     QTest::addColumn<QString>("failure");
+#ifndef Q_OS_WIN // private mounts are Linux's
     QTest::newRow("the disk is full") << "full";
     QTest::newRow("the library folder is read-only") << "read-only";
+#endif
     QTest::newRow("a file stands where the library folder should be") << "file";
 }
 
@@ -199,7 +228,8 @@ void TestLibraryCopy::aFailedCopyLeavesNothingBehind()
     QVERIFY(TestPictures::write(library + "/kept.jpg", "JPEG"));
 
     QString why;
-    bool mounted = false;
+    [[maybe_unused]] bool mounted = false;
+#ifndef Q_OS_WIN
     if (failure == "full") {
         mounted = PrivateMounts::fullTmpfs(library, 64 * 1024, &why);
         if (!mounted)
@@ -208,13 +238,17 @@ void TestLibraryCopy::aFailedCopyLeavesNothingBehind()
         mounted = PrivateMounts::bindReadOnly(library, &why);
         if (!mounted)
             TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
-    } else {
+    } else
+#endif
+    {
         QVERIFY(QDir(library).removeRecursively());
         QVERIFY(TestPictures::writeBytes(library, "not a folder"));
     }
     const auto unmount = qScopeGuard([&] {
+#ifndef Q_OS_WIN
         if (mounted)
             PrivateMounts::unmount(library, &why);
+#endif
     });
     const QStringList before = TestPictures::entriesOf(library);
 

@@ -1,5 +1,6 @@
 #include "library/ListFile.h"
 
+#include "HeldOpenFile.h"
 #include "PrivateMounts.h"
 #include "TestPictures.h"
 #include "TestSkips.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 class TestListFile : public QObject {
     Q_OBJECT
 private slots:
@@ -18,6 +21,7 @@ private slots:
     void missingOrUnreadableFileIsNotThere();
     void createKeepsAListThatAppearedMeanwhile();
     void writeReplacesTheWholeList();
+    void failedWriteKeepsThePreviousList_data();
     void failedWriteKeepsThePreviousList();
 
 private:
@@ -85,33 +89,70 @@ void TestListFile::writeReplacesTheWholeList()
     QCOMPARE(QFileInfo(path).size(), 0);
 }
 
+void TestListFile::failedWriteKeepsThePreviousList_data()
+{
+    QTest::addColumn<QString>("failure");
+    // The system's own reason the user is shown, where the test can know it (0: any reason).
+    QTest::addColumn<int>("reason");
+    QTest::newRow("no list file was opened at start") << "none" << 0;
+    QTest::newRow("a folder stands where the file should be") << "folder" << 0;
+#ifdef Q_OS_WIN
+    QTest::newRow("the list is read-only") << "read-only file" << 0;
+    QTest::newRow("another program holds the list open") << "held open" << WindowsErrors::accessDenied;
+#else
+    QTest::newRow("a folder nobody may write, root included") << "read-only mount" << 0;
+#endif
+}
+
 void TestListFile::failedWriteKeepsThePreviousList()
 {
+    QFETCH(QString, failure);
+    QFETCH(int, reason);
     QTemporaryDir dir;
-    QString error;
-    QVERIFY(!ListFile::write(QString(), {"a.jpg"}, &error));
-    QVERIFY(!error.isEmpty());
+    QString path = dir.filePath("wallppr.txt");
+    const QByteArray before("one.jpg\r\ntwo.jpg\r\n");
+    if (failure == "none")
+        path.clear();
+    else if (failure == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("wallppr.txt"));
+    else
+        QVERIFY(TestPictures::writeBytes(path, before));
 
-    // A folder where the file should be: writing fails for root too.
-    QVERIFY(QDir(dir.path()).mkdir("wallppr.txt"));
-    error.clear();
-    QVERIFY(!ListFile::write(dir.filePath("wallppr.txt"), {"a.jpg"}, &error));
-    QVERIFY(!error.isEmpty());
-    QVERIFY(QFileInfo(dir.filePath("wallppr.txt")).isDir());
-
-    // A folder nobody may write, root included: the list that was there stays whole.
-    QTemporaryDir readOnly;
-    const QString path = readOnly.filePath("wallppr.txt");
-    QVERIFY(TestPictures::writeBytes(path, "one.jpg\r\ntwo.jpg\r\n"));
+    std::unique_ptr<HeldOpenFile> holder;
+    [[maybe_unused]] bool mounted = false;
     QString why;
-    if (!PrivateMounts::bindReadOnly(readOnly.path(), &why))
-        TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
-    error.clear();
+    if (failure == "read-only file") {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+    } else if (failure == "held open") {
+#ifdef Q_OS_WIN
+        holder = std::make_unique<HeldOpenFile>(path);
+        QVERIFY(holder->isOpen());
+#endif
+    } else if (failure == "read-only mount") {
+#ifndef Q_OS_WIN
+        mounted = PrivateMounts::bindReadOnly(dir.path(), &why);
+        if (!mounted)
+            TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
+#endif
+    }
+    QString error;
     const bool written = ListFile::write(path, {"three.jpg"}, &error);
-    PrivateMounts::unmount(readOnly.path(), &why);
+#ifndef Q_OS_WIN
+    if (mounted)
+        PrivateMounts::unmount(dir.path(), &why);
+#endif
+    holder.reset();
     QVERIFY(!written);
     QVERIFY(!error.isEmpty());
-    QCOMPARE(read(path), QByteArray("one.jpg\r\ntwo.jpg\r\n"));
+    if (reason != 0)
+        QVERIFY2(error.contains(qt_error_string(reason)), qPrintable(error));
+    if (failure == "folder")
+        QVERIFY(QFileInfo(path).isDir());
+    else if (!path.isEmpty())
+        QCOMPARE(read(path), before);
+    // Nothing half-written stays beside the list.
+    if (!path.isEmpty())
+        QCOMPARE(TestPictures::entriesOf(dir.path()), QStringList{"wallppr.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestListFile)

@@ -1,3 +1,4 @@
+#include "Captions.h"
 #include "MainFormFixture.h"
 #include "TestPictures.h"
 #include "Version.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +53,7 @@ private slots:
     void aLibraryFolderDeletedAndMadeAgainIsStillFollowed();
     void theWindowShowsWhatTheCoreDidWhoeverAskedIt();
     void clockLineShowsTimeThenDateOnceASecond();
+    void windowMatchesItsLayout_data();
     void windowMatchesItsLayout();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
@@ -309,9 +312,12 @@ void TestMainForm::aLibraryFolderDeletedAndMadeAgainIsStillFollowed()
     f.form->start();
     QSignalSpy changes(&f.core->library().watch(), &LibraryWatch::folderChanged);
     QVERIFY(QDir(f.images()).removeRecursively());
-    // Told while the folder is away: the list keeps what it had, as for any folder that cannot be read.
     QTRY_COMPARE(changes.size(), 1);
+#ifndef Q_OS_WIN
+    // Told while the folder is away: the list keeps what it had, as for any folder that cannot be read. (Windows
+    // keeps a watched folder until the watch lets go, so there it is still there, and empty.)
     QCOMPARE(f.form->lstPic->entries(), QStringList{"old.bmp"});
+#endif
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::write(f.images() + "/new.bmp", "BMP"));
     QTRY_COMPARE(f.form->lstPic->entries(), QStringList{"new.bmp"});
@@ -380,8 +386,23 @@ void TestMainForm::clockLineShowsTimeThenDateOnceASecond()
     QCOMPARE(QLocale::system().toTime(match.captured(1), Clock::timeFormat()), QTime(15, 5, 10));
 }
 
+void TestMainForm::windowMatchesItsLayout_data()
+{
+    QTest::addColumn<QFont>("systemFont");
+    QTest::newRow("the system's font") << QApplication::font();
+    // Users and systems choose other fonts than the one the layout was drawn with; a fixed-pitch one is wider
+    // than most.
+    QFont wide = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    wide.setPointSizeF(QApplication::font().pointSizeF());
+    QTest::newRow("a wide font") << wide;
+}
+
 void TestMainForm::windowMatchesItsLayout()
 {
+    QFETCH(QFont, systemFont);
+    const QFont before = QApplication::font();
+    QApplication::setFont(systemFont);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
     MainFormFixture f;
     f.form->start();
     QCOMPARE(f.form->windowTitle(), "The Tapestrel - Version " + QString::fromUtf16(TapestrelVersion));
@@ -408,6 +429,8 @@ void TestMainForm::windowMatchesItsLayout()
         const auto* text = static_cast<QLabel*>(control);
         QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->width(), qPrintable(text->objectName()));
     }
+    for (const QAbstractButton* button : f.form->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY2(captionShowsWhole(button), qPrintable(button->objectName()));
     const QStringList menu{"&Show Tapestrel", "&About", "", "E&xit"};
     QStringList shown;
     for (const QAction* action : f.form->mnuPopUp->actions())

@@ -1,3 +1,4 @@
+#include "Captions.h"
 #include "ManualClock.h"
 #include "ScriptedDialogs.h"
 
@@ -164,6 +165,9 @@ void TestFrmTimer::windowMatchesItsLayout()
         shown = box->text();
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         shown = button->text();
+        // chkMin and chkTime are boxes alone: the labels beside them are their captions.
+        if (name != "chkMin" && name != "chkTime")
+            QVERIFY2(captionShowsWhole(button), "the caption shows whole");
     } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
         shown = frame->title();
     }

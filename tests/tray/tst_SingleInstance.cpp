@@ -1,6 +1,7 @@
 // One Tapestrel per user and library, over real local sockets in a temporary runtime folder.
 #include "TestPictures.h"
 
+#include "platform/InstanceSocket.h"
 #include "remote/Protocol.h"
 #include "tray/SingleInstance.h"
 
@@ -14,9 +15,11 @@
 
 #include <future>
 
+#ifndef Q_OS_WIN
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -39,6 +42,7 @@ SingleInstance::Claim waitFor(std::future<SingleInstance::Claim>& claim)
     return claim.get();
 }
 
+#ifndef Q_OS_WIN // a Windows pipe ends with its program
 // What a crash leaves behind: a socket file nobody listens on.
 bool leaveStaleSocket(const QString& path)
 {
@@ -53,6 +57,7 @@ bool leaveStaleSocket(const QString& path)
     ::close(fd);
     return bound && QFileInfo::exists(path);
 }
+#endif
 
 } // namespace
 
@@ -63,8 +68,12 @@ private slots:
     void laterStartAsksTheFirstToShowItself();
     void oneRunPerLibrary_data();
     void oneRunPerLibrary();
+#ifndef Q_OS_WIN // a socket file with permission bits, which a crash can leave behind
+    void withoutTheVariableTheLoginsFolderIsUsed_data();
+    void withoutTheVariableTheLoginsFolderIsUsed();
     void socketIsTheUsersOnly();
     void staleSocketFromACrashDoesNotBlockTheStart();
+#endif
     void runningProgramThatDoesNotAnswerIsNotTakenOver();
     void otherRequestsGoToTheHandlerOrAreRefused_data();
     void otherRequestsGoToTheHandlerOrAreRefused();
@@ -77,6 +86,40 @@ private:
     QString runtime() const { return m_dir.filePath("runtime"); }
     QString library(const QString& name) const { return m_dir.filePath(name); }
 };
+
+#ifndef Q_OS_WIN
+void TestSingleInstance::withoutTheVariableTheLoginsFolderIsUsed_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("session"); // how the stand-in for /run/user/UID is made
+    QTest::addColumn<bool>("sessionChosen");
+    QTest::newRow("the variable wins") << "/elsewhere" << "private" << false;
+    QTest::newRow("cron: no variable, the login's private folder") << "" << "private" << true;
+    QTest::newRow("a folder others can read is not taken") << "" << "open" << false;
+    QTest::newRow("a file is not a folder") << "" << "file" << false;
+    QTest::newRow("no login folder at all") << "" << "none" << false;
+}
+
+void TestSingleInstance::withoutTheVariableTheLoginsFolderIsUsed()
+{
+    QFETCH(QString, environment);
+    QFETCH(QString, session);
+    QFETCH(bool, sessionChosen);
+    const QString folder = m_dir.filePath("run-user-" + session);
+    if (session == "file") {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (session != "none") {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, session == "private"
+                                                  ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadOther | QFile::ExeOther));
+    }
+    const QString chosen = InstanceSocket::loginRuntimeFolder(environment, folder);
+    QCOMPARE(chosen, sessionChosen ? folder : environment);
+}
+#endif
 
 void TestSingleInstance::laterStartAsksTheFirstToShowItself()
 {
@@ -106,7 +149,11 @@ void TestSingleInstance::oneRunPerLibrary_data()
     QTest::addColumn<bool>("sameProgram");
     QTest::newRow("the same library folder") << "lib" << true;
     QTest::newRow("the same folder written another way") << "other/../lib/." << true;
+#ifdef Q_OS_WIN
+    QTest::newRow("the same folder in other letters' case") << "LIB" << true;
+#else
     QTest::newRow("the same folder through a symbolic link") << "link" << true;
+#endif
     QTest::newRow("another library runs its own Tapestrel") << "other" << false;
 }
 
@@ -125,6 +172,7 @@ void TestSingleInstance::oneRunPerLibrary()
              sameProgram ? SingleInstance::Claim::AlreadyRunning : SingleInstance::Claim::First);
 }
 
+#ifndef Q_OS_WIN
 void TestSingleInstance::socketIsTheUsersOnly()
 {
     SingleInstance first(library("lib"), runtime());
@@ -148,6 +196,7 @@ void TestSingleInstance::staleSocketFromACrashDoesNotBlockTheStart()
     QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
     QCOMPARE(shown.size(), 1);
 }
+#endif
 
 void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
 {
@@ -158,7 +207,10 @@ void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
     auto later = startLater(library("lib"), runtime());
     QCOMPARE(waitFor(later), SingleInstance::Claim::NotAnswering);
     QVERIFY(hung.isListening());
-    QVERIFY(QFileInfo::exists(path));
+    // The later start left the socket to its holder.
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    QVERIFY(probe.waitForConnected(3000));
 }
 
 void TestSingleInstance::otherRequestsGoToTheHandlerOrAreRefused_data()
@@ -200,7 +252,8 @@ void TestSingleInstance::otherRequestsGoToTheHandlerOrAreRefused()
     stranger.connectToServer(first.path());
     QVERIFY(stranger.waitForConnected(3000));
     stranger.write(request);
-    QVERIFY(stranger.waitForBytesWritten(3000));
+    // The program answers from this thread's event loop, which must keep running meanwhile.
+    QTRY_COMPARE_WITH_TIMEOUT(stranger.bytesToWrite(), 0, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState,
                               SingleInstance::requestTimeoutMs + 5000);
     const QByteArray read = stranger.readAll();

@@ -7,10 +7,11 @@
 #  2. the installer run silently: the program goes under Program Files with a Start-menu entry, and once started
 #     keeps its library in the user's data folder; the uninstaller removes the program and leaves the pictures.
 #
-#   tst_WindowsPackage.sh WINDOWS_BUILD_DIR VERSION QUERY_EXE     (through isolate.sh --wm)
-# QUERY_EXE prints the wallpaper Windows reports (SPI_GETDESKWALLPAPER).
+#   tst_WindowsPackage.sh WINDOWS_BUILD_DIR VERSION QUERY_EXE [SCREENSHOT]     (through isolate.sh --wm)
+# QUERY_EXE prints the wallpaper Windows reports (SPI_GETDESKWALLPAPER); SCREENSHOT, when given, is where a picture
+# of the main window with its library is saved (a PNG).
 set -u
-build=$1 version=$2 query=$3
+build=$1 version=$2 query=$3 screenshot=${4:-}
 zip=$build/Tapestrel-$version-win64.zip
 setup=$build/Tapestrel-$version-setup.exe
 wine64=/usr/lib/wine/wine64 wine32=/usr/lib/wine/wine wineserver=/usr/lib/wine/wineserver
@@ -121,6 +122,13 @@ exit_program
 convert -size 8x6 xc:red "BMP3:$here/Images/sunset.bmp" && convert -size 8x6 xc:blue "BMP3:$here/Images/Beach.bmp" ||
     fail "cannot make the pictures"
 start "$here/tapestrel.exe" "$T/zip-run2.log"
+if [ -n "$screenshot" ]; then
+    click 60 40 # the first picture of the list, shown in the preview
+    sleep 1     # for the window to be drawn; a picture, not a check
+    mkdir -p "$(dirname "$screenshot")"
+    import -window "$(window)" -frame "$screenshot" || fail "cannot save the screenshot $screenshot"
+    echo "ok: the main window saved as $screenshot"
+fi
 exit_program
 listed=$(od -An -c "$here/wallppr.txt" | tr -s ' \n' ' ')
 expected=$(printf 'Beach.bmp\r\nsunset.bmp\r\n' | od -An -c | tr -s ' \n' ' ')

@@ -1,21 +1,11 @@
 #include "platform/FileSync.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
-#ifdef _WIN32
-std::error_code lastError()
-{
-    return std::error_code(int(GetLastError()), std::system_category());
-}
-#else
 std::error_code lastErrno()
 {
     return std::error_code(errno, std::generic_category());
@@ -27,7 +17,7 @@ std::error_code syncPath(const std::filesystem::path& path, int flags, bool fold
     if (fd < 0)
         return lastErrno();
     bool synced = false;
-#ifdef __APPLE__
+#ifdef F_FULLFSYNC
     // fsync on macOS leaves the data in the drive's own cache; not every file system takes the full flush.
     synced = ::fcntl(fd, F_FULLFSYNC) == 0;
 #endif
@@ -45,37 +35,16 @@ std::error_code syncPath(const std::filesystem::path& path, int flags, bool fold
     ::close(fd);
     return error;
 }
-#endif
 
 } // namespace
 
 namespace FileSync {
 
-std::error_code flushFile(const std::filesystem::path& file)
-{
-#ifdef _WIN32
-    // Write access is what FlushFileBuffers asks for; sharing everything leaves other readers undisturbed.
-    const HANDLE handle =
-        CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return lastError();
-    const std::error_code error = FlushFileBuffers(handle) ? std::error_code() : lastError();
-    CloseHandle(handle);
-    return error;
-#else
-    return syncPath(file, O_RDONLY, false);
-#endif
-}
+std::error_code flushFile(const std::filesystem::path& file) { return syncPath(file, O_RDONLY, false); }
 
-std::error_code flushFolder([[maybe_unused]] const std::filesystem::path& folder)
+std::error_code flushFolder(const std::filesystem::path& folder)
 {
-#ifdef _WIN32
-    // NTFS writes a rename to its journal itself; a folder cannot be flushed like a file there.
-    return {};
-#else
     return syncPath(folder, O_RDONLY | O_DIRECTORY, true);
-#endif
 }
 
 } // namespace FileSync

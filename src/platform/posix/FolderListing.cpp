@@ -1,23 +1,16 @@
 #include "platform/FolderListing.h"
 
 #include <QFile>
-#include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
-#else
-#include <filesystem>
-#include <system_error>
-#endif
 
 namespace FolderListing {
 
 std::optional<QStringList> plainFiles(const QString& folder)
 {
     QStringList names;
-#ifdef Q_OS_UNIX
     // readdir reports each entry's type without a stat per file: several times faster than QDir or
     // std::filesystem on a library of thousands of pictures.
     const QByteArray path = QFile::encodeName(folder);
@@ -40,25 +33,6 @@ std::optional<QStringList> plainFiles(const QString& folder)
     ::closedir(dir);
     if (failed)
         return std::nullopt;
-#else
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::directory_iterator it(folder.toStdWString(), error);
-    if (error)
-        return std::nullopt;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error)
-            return std::nullopt;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError))
-            continue;
-        const QString name = QString::fromStdWString(it->path().filename().wstring());
-        // Hiding is an attribute here; a name with a leading dot is an ordinary name.
-        if (QFileInfo(QString::fromStdWString(it->path().wstring())).isHidden())
-            continue;
-        names.append(name);
-    }
-#endif
     return names;
 }
 

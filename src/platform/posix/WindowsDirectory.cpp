@@ -1,0 +1,3 @@
+#include "platform/WindowsDirectory.h"
+
+QString windowsDirectory() { return QString(); }
