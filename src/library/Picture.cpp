@@ -123,11 +123,19 @@ std::optional<Picture> Picture::fromFile(const QString& path, QString* error)
 
 std::optional<Picture> Picture::fromBytes(const QByteArray& bytes, const QString& name, QString* error)
 {
+    return fromBytes(bytes, name, QByteArray(), error);
+}
+
+std::optional<Picture> Picture::fromBytes(const QByteArray& bytes, const QString& name, const QByteArray& knownFormat,
+                                          QString* error)
+{
     raiseDecoderLimit();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // Without a format, Qt loads every image plugin to ask which one reads the bytes.
+    QImageReader reader(&buffer, knownFormat);
+    reader.setAutoDetectImageFormat(knownFormat.isEmpty());
     const QByteArray format = reader.format();
     const QSize size = reader.size();
     // What the bytes hold decides, whatever the name says.
@@ -178,7 +186,8 @@ const Picture& Picture::builtin()
     static const Picture picture = [] {
         QFile file(QStringLiteral(":/assets/builtin.jpg"));
         file.open(QIODevice::ReadOnly);
-        std::optional<Picture> loaded = fromBytes(file.readAll(), QStringLiteral("builtin.jpg"), nullptr);
+        // Its format is known, so showing it at start loads only the JPEG reader.
+        std::optional<Picture> loaded = fromBytes(file.readAll(), QStringLiteral("builtin.jpg"), "jpeg", nullptr);
         Q_ASSERT(loaded);
         loaded->m_path = file.fileName();
         return *loaded;

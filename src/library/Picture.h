@@ -32,6 +32,8 @@ public:
     QImage decode(QString* error = nullptr) const;
 
 private:
+    static std::optional<Picture> fromBytes(const QByteArray& bytes, const QString& name, const QByteArray& knownFormat,
+                                            QString* error);
     Picture(QString path, QByteArray bytes, QByteArray format, QSize size)
         : m_path(std::move(path)), m_bytes(std::move(bytes)), m_format(std::move(format)), m_size(size)
     {
