@@ -11,6 +11,7 @@
 #include "remote/RemoteClient.h"
 #include "tray/SingleInstance.h"
 #include "tray/Tray.h"
+#include "widgets/Assets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
     // Rendered at build time in every size a desktop asks for, so no system needs an SVG reader for it.
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/assets/tapestrel-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(assetPixmap(QStringLiteral(":/assets/tapestrel-%1.png").arg(size)));
     QApplication::setWindowIcon(icon);
     // The program ends when MainForm unloads, not when its last window hides: in the tray it has none on screen.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -15,6 +15,8 @@ export DISPLAY=":$(cat "$T/display")"
 
 /usr/bin/convert -size 64x48 gradient:orange-navy "$T/seed.jpg"
 python3 "$here/make_pictures.py" "$T/library" 10000 "$T/seed.jpg"
+# A library that has not changed in the last second, as at any real start: the program reads it ahead then.
+sleep 1
 BENCH_VERBOSE=1 "$build/bench/startup/bench_startup" "$T/library"
 echo "== start-up to MainForm shown, 10,000 pictures, against a bare Qt window"
 hyperfine -N -w 3 -r 20 --export-json "$T/startup.json" \
@@ -24,7 +26,7 @@ python3 - "$T/startup.json" <<'PY'
 import json, statistics, sys
 runs = {r["command"]: statistics.median(r["times"]) for r in json.load(open(sys.argv[1]))["results"]}
 print(f"median bare {runs['bare']*1000:.1f} ms, tapestrel {runs['tapestrel']*1000:.1f} ms, "
-      f"ratio {runs['tapestrel']/runs['bare']:.2f} (goal <= 2)")
+      f"ratio {runs['tapestrel']/runs['bare']:.2f} (goal <= 1.5)")
 PY
 
 echo "== preview of photo-like 8K JPEGs against their full decode"

@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "about/ContactLinks.h"
 #include "platform/WindowSystem.h"
+#include "widgets/Assets.h"
 #include "widgets/EnterKey.h"
 #include "widgets/Twips.h"
 
@@ -47,7 +48,7 @@ QLabel* icon(QWidget* parent, const char* name, const QString& resource, const Q
     auto* control = new QLabel(parent);
     control->setObjectName(QLatin1String(name));
     control->setAccessibleName(role);
-    control->setPixmap(QPixmap(resource));
+    control->setPixmap(assetPixmap(resource));
     control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     control->setGeometry(rect);
     control->setVisible(shown);
@@ -91,7 +92,7 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("The Tapestrel V") + QString::fromUtf16(TapestrelVersion));
     setAccessibleName(windowTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/assets/about.png")));
+    setWindowIcon(assetIcon(QStringLiteral(":/assets/about.png")));
     setFixedSize(twips(3015), twips(5460));
 
     picStar = new QLabel(this);
@@ -99,7 +100,7 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
     picStar->setAccessibleName(QStringLiteral("Tapestrel picture"));
     picStar->setGeometry(twips(0, 0, 3015, 3015));
     picStar->setScaledContents(true);
-    picStar->setPixmap(QPixmap(QStringLiteral(":/assets/builtin.jpg")));
+    picStar->setPixmap(assetPixmap(QStringLiteral(":/assets/builtin.jpg")));
 
     about_title = label(this, "about_title", QStringLiteral("The Tapestrel"), twips(255, 3120, 2355, 240));
     QFont title(QStringLiteral("MS Sans Serif"));

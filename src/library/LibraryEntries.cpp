@@ -2,6 +2,7 @@
 
 #include "library/PictureLibrary.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 LibraryEntries::LibraryEntries(QObject* parent) : QObject(parent)
@@ -9,8 +10,34 @@ LibraryEntries::LibraryEntries(QObject* parent) : QObject(parent)
     connect(&m_watch, &LibraryWatch::folderChanged, this, &LibraryEntries::followFolder);
 }
 
+void LibraryEntries::readAhead(const QString& folder)
+{
+    m_readingAhead = folder;
+    m_readAhead = std::async(std::launch::async, [folder]() -> std::optional<ReadAhead> {
+        // Taken up only if the folder has not changed since. A folder changed within the last second could change
+        // again within the same tick of its clock, unseen: it is read when it is needed.
+        const QDateTime changed = QFileInfo(folder).lastModified();
+        if (!changed.isValid() || changed.msecsTo(QDateTime::currentDateTime()) < 1000)
+            return std::nullopt;
+        std::optional<QStringList> names = PictureLibrary::listFolder(folder);
+        if (!names)
+            return std::nullopt;
+        return ReadAhead{changed, std::move(*names)};
+    });
+}
+
 bool LibraryEntries::setFolder(const QString& folder)
 {
+    if (m_readAhead.valid()) {
+        std::optional<ReadAhead> read = m_readAhead.get();
+        if (read && m_readingAhead == folder && QFileInfo(folder).lastModified() == read->changed) {
+            m_folder = folder;
+            m_listed = read->names;
+            show(std::move(read->names));
+            m_watch.watch(folder);
+            return true;
+        }
+    }
     const QString previous = m_folder;
     m_folder = folder;
     if (refresh()) {

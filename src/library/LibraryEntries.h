@@ -2,8 +2,12 @@
 
 #include "library/LibraryWatch.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
+
+#include <future>
+#include <optional>
 
 // The library's entries: the library folder's pictures as the list shows them. It follows the folder while the
 // program runs, whoever adds or deletes pictures there, and keeps off the list what the user took off it.
@@ -12,6 +16,9 @@ class LibraryEntries final : public QObject {
 public:
     explicit LibraryEntries(QObject* parent = nullptr);
 
+    // Starts reading `folder` on a thread of its own, for setFolder() to take up: a library of thousands is read
+    // while the windows are being made.
+    void readAhead(const QString& folder);
     // Binds the entries to `folder` and reads it; false (the entries as they were) when it cannot be read.
     bool setFolder(const QString& folder);
     const QString& folder() const { return m_folder; }
@@ -40,4 +47,10 @@ private:
     QStringList m_entries;
     QStringList m_listed; // the folder's names when it was last read
     LibraryWatch m_watch;
+    struct ReadAhead {
+        QDateTime changed; // the folder's last change when it was read
+        QStringList names;
+    };
+    QString m_readingAhead;
+    std::future<std::optional<ReadAhead>> m_readAhead;
 };

@@ -138,17 +138,16 @@ std::optional<Picture> Picture::fromBytes(const QByteArray& bytes, const QString
     reader.setAutoDetectImageFormat(knownFormat.isEmpty());
     const QByteArray format = reader.format();
     const QSize size = reader.size();
-    // What the bytes hold decides, whatever the name says.
-    const PictureFormats& formats = PictureFormats::installed();
+    // What the bytes hold decides, whatever the name says. A format known beforehand is the program's own.
     if (format.isEmpty() || !reader.canRead()) {
         if (error)
-            *error = tr("%1 is not a picture Tapestrel can read (%2).").arg(name, formats.names());
+            *error = tr("%1 is not a picture Tapestrel can read (%2).").arg(name, PictureFormats::installed().names());
         return std::nullopt;
     }
-    if (!formats.takes(format)) {
+    if (knownFormat.isEmpty() && !PictureFormats::installed().takes(format)) {
         if (error)
             *error = tr("%1 is in the %2 format, which Tapestrel cannot show as a wallpaper (it shows %3).")
-                         .arg(name, QString::fromLatin1(format.toUpper()), formats.names());
+                         .arg(name, QString::fromLatin1(format.toUpper()), PictureFormats::installed().names());
         return std::nullopt;
     }
     if (!size.isValid() || size.isEmpty()) {
@@ -202,6 +201,7 @@ QImage Picture::decodeScaled(const QSize& target, QString* error) const
     buffer.setData(m_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, m_format);
+    reader.setAutoDetectImageFormat(false); // the format was found from these bytes already
     reader.setAutoTransform(true);
     if (target.isValid() && (target.width() < m_size.width() || target.height() < m_size.height()))
         reader.setScaledSize(target);

@@ -27,6 +27,12 @@ void PictureList::showEntries(const QStringList& names)
 {
     if (names == entries())
         return;
+    if (m_model.rowCount() == 0) {
+        // The first fill: nothing selected or scrolled yet to keep.
+        const QScopedValueRollback quiet(m_quiet, true);
+        m_model.setStringList(names);
+        return;
+    }
     // Row by row rather than a new list, so the selection, the current row and the scroll position stay with
     // their names.
     const QScopedValueRollback quiet(m_quiet, true);

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tray/Tray.h"
+#include "widgets/Assets.h"
 #include "widgets/EnterKey.h"
 #include "widgets/Twips.h"
 
@@ -71,7 +72,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
 QLabel* icon(QWidget* parent, const char* name, const QString& resource, const QRect& rect, bool shown)
 {
     auto* control = place<QLabel>(parent, name, rect);
-    control->setPixmap(QPixmap(resource));
+    control->setPixmap(assetPixmap(resource));
     control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     control->setVisible(shown);
     return control;
@@ -174,7 +175,7 @@ void MainForm::connectCore()
 void MainForm::buildControls()
 {
     setWindowTitle(QStringLiteral("The Tapestrel - Version ") + QString::fromUtf16(TapestrelVersion));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/tapestrel-32.png")));
+    setWindowIcon(assetIcon(QStringLiteral(":/assets/tapestrel-32.png")));
     setFixedSize(twips(6210), twips(4335));
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

@@ -6,14 +6,23 @@
 
 SchedulerController::SchedulerController(AppCore& core, QWidget& mainWindow, Tray& tray, Dialogs& dialogs,
                                          const Clock& clock)
-    : QObject(&mainWindow), m_core(core), m_form(mainWindow), m_tray(tray),
-      m_window(new frmTimer(dialogs, clock, &mainWindow))
+    : QObject(&mainWindow), m_core(core), m_form(mainWindow), m_tray(tray), m_dialogs(dialogs), m_clock(clock)
 {
     setObjectName(QStringLiteral("SchedulerController"));
-    tray.watchStandIn(*m_window);
-    // Read at every check, so what the user changes in the window counts from the next one.
-    core.setTimerSettings([window = m_window] { return window->settings(); });
+    // Until the window is made, the settings are those it opens with; the changes cannot start before the user
+    // has seen it.
+    core.setTimerSettings([] { return TimerSettings(); });
     connect(&core, &AppCore::settingsRequested, this, &SchedulerController::openSettings);
+}
+
+frmTimer& SchedulerController::settingsWindow()
+{
+    if (m_window)
+        return *m_window;
+    m_window = new frmTimer(m_dialogs, m_clock, &m_form);
+    m_tray.watchStandIn(*m_window);
+    // Read at every check, so what the user changes in the window counts from the next one.
+    m_core.setTimerSettings([window = m_window] { return window->settings(); });
     connect(m_window, &frmTimer::closedToMain, this, [this] {
         // A change can bring the settings up while the program sits in the tray: coming back takes it out of there.
         if (m_tray.iconShown())
@@ -24,21 +33,27 @@ SchedulerController::SchedulerController(AppCore& core, QWidget& mainWindow, Tra
         if (m_core.changesRunning())
             m_core.checkNow();
     });
+    return *m_window;
 }
 
 SchedulerController::~SchedulerController()
 {
     // The core outlives the window it read the settings from; it keeps what they were last.
-    const TimerSettings last = m_window->settings();
+    const TimerSettings last = m_window ? m_window->settings() : TimerSettings();
     m_core.setTimerSettings([last] { return last; });
 }
 
 void SchedulerController::openSettings()
 {
+    frmTimer& window = settingsWindow();
     m_form.hide();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
-void SchedulerController::hideSettings() { m_window->hide(); }
+void SchedulerController::hideSettings()
+{
+    if (m_window)
+        m_window->hide();
+}

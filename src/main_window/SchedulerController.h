@@ -18,7 +18,8 @@ public:
     SchedulerController(AppCore& core, QWidget& mainWindow, Tray& tray, Dialogs& dialogs, const Clock& clock);
     ~SchedulerController() override;
 
-    frmTimer& settingsWindow() const { return *m_window; }
+    // Made the first time it is needed: the first frame of the program does not show it.
+    frmTimer& settingsWindow();
     // The program is ending: the settings go without bringing the main window back (their close box would, and
     // that would keep the program from ending).
     void hideSettings();
@@ -29,5 +30,7 @@ private:
     AppCore& m_core;
     QWidget& m_form;
     Tray& m_tray;
-    frmTimer* m_window;
+    Dialogs& m_dialogs;
+    const Clock& m_clock;
+    frmTimer* m_window = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowSystem.h"
+#include "widgets/Assets.h"
 #include "widgets/EnterKey.h"
 #include "widgets/Twips.h"
 
@@ -103,7 +104,7 @@ frmTimer::frmTimer(Dialogs& dialogs, const Clock& clock, QWidget* parent)
 void frmTimer::buildControls()
 {
     setWindowTitle(QStringLiteral("Tapestrel Timer"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/timer.png")));
+    setWindowIcon(assetIcon(QStringLiteral(":/assets/timer.png")));
     setFixedSize(twips(4230), twips(2895));
     // Every control has a fixed box; a compact font keeps each caption whole in it.
     QFont compact = font();

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -114,6 +116,8 @@ private slots:
     void entriesGoneFromTheFolderAreTakenOffAndTold();
     void aCheckWhileAMessageIsOpenWaitsForIt();
     void aDueChangeWithTheBoxUncheckedAsksForTheSettings();
+    void theLibraryIsListedAsItIsAtStart_data();
+    void theLibraryIsListedAsItIsAtStart();
 };
 
 void TestAppCore::startUpStepsAndTheListFile_data()
@@ -528,6 +532,41 @@ void TestAppCore::aDueChangeWithTheBoxUncheckedAsksForTheSettings()
     QVERIFY(f.core.timerChosen());
     QCOMPARE(settingsAsked.size(), 1);
     QCOMPARE(f.desktop.applied.size(), 1); // and the change is made all the same
+}
+
+
+void TestAppCore::theLibraryIsListedAsItIsAtStart_data()
+{
+    QTest::addColumn<bool>("settled"); // the library folder last changed long before the program starts
+    QTest::addColumn<bool>("added");   // a picture arrives after the core is made, before it starts
+    QTest::newRow("unchanged for an hour, a picture arrives meanwhile") << true << true;
+    QTest::newRow("unchanged for an hour, nothing arrives") << true << false;
+    QTest::newRow("changed a moment ago, a picture arrives meanwhile") << false << true;
+}
+
+void TestAppCore::theLibraryIsListedAsItIsAtStart()
+{
+    // The core reads the library while the windows are being made; whatever arrives meanwhile is listed all the same.
+    QFETCH(bool, settled);
+    QFETCH(bool, added);
+    QTemporaryDir programDir;
+    ManualClock clock;
+    RecordingDesktop desktop;
+    const Folders folders{programDir.path(), programDir.path(), programDir.filePath("user-data")};
+    QVERIFY(QDir().mkpath(folders.libraryFolder()));
+    QVERIFY(TestPictures::write(folders.entryPath("a.bmp"), "BMP", red));
+    if (settled) {
+        std::error_code error;
+        std::filesystem::last_write_time(std::filesystem::path(folders.libraryFolder().toStdWString()),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), error);
+        QVERIFY2(!error, error.message().c_str());
+    }
+    AppCore core(folders, clock, desktop);
+    QTest::qWait(300); // the reading has long ended
+    if (added)
+        QVERIFY(TestPictures::write(folders.entryPath("b.bmp"), "BMP", blue));
+    QVERIFY(core.start());
+    QCOMPARE(core.entries(), added ? QStringList({"a.bmp", "b.bmp"}) : QStringList({"a.bmp"}));
 }
 
 QTEST_GUILESS_MAIN(TestAppCore)

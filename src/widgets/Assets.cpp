@@ -1,0 +1,16 @@
+#include "widgets/Assets.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+QPixmap assetPixmap(const QString& resource)
+{
+    QByteArray format = QFileInfo(resource).suffix().toLatin1();
+    if (format == "jpg")
+        format = "jpeg";
+    QImageReader reader(resource, format);
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+QIcon assetIcon(const QString& resource) { return QIcon(assetPixmap(resource)); }
