@@ -90,11 +90,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     describe();
     QApplication::setDesktopFileName(QStringLiteral("org.example.tapestrel"));
-    // Rendered at build time in every size a desktop asks for, so no system needs an SVG reader for it.
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(assetPixmap(QStringLiteral(":/assets/tapestrel-%1.png").arg(size)));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(applicationIcon());
     // The program ends when MainForm unloads, not when its last window hides: in the tray it has none on screen.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
+#include "widgets/Assets.h"
 
 #include <QApplication>
 #include <QTest>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
+    QApplication::setWindowIcon(applicationIcon());
     QtDialogs dialogs;
     SystemClock clock;
     const std::unique_ptr<WallpaperSetter> setter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());

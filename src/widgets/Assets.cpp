@@ -14,3 +14,11 @@ QPixmap assetPixmap(const QString& resource)
 }
 
 QIcon assetIcon(const QString& resource) { return QIcon(assetPixmap(resource)); }
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(assetPixmap(QStringLiteral(":/assets/tapestrel-%1.png").arg(size)));
+    return icon;
+}
