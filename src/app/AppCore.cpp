@@ -24,6 +24,7 @@ AppCore::AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, Q
     connect(&m_library, &LibraryEntries::entriesChanged, this, &AppCore::entriesChanged);
     connect(&m_wallpaper, &Wallpaper::finished, this, &AppCore::wallpaperFinished);
     // The built-in picture's preview waits for the size a view gives: decoded now, it might be decoded twice.
+    // The library is read meanwhile, while the windows are made.
     m_library.readAhead(m_folders.libraryFolder());
 }
 
