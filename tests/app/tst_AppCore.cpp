@@ -262,8 +262,12 @@ void TestAppCore::addingAFile_data()
     QTest::newRow("a name the library holds is refused") << "a.bmp" << inUseTitle("a.bmp") << "Re-Name";
     QTest::newRow("a file that is not a picture is refused before any copy")
         << "notes.jpg" << "Tapestrel" << "Nothing was copied into the library.";
+#ifdef Q_OS_WIN // a leading dot hides nothing there
+    QTest::newRow("a name starting with a dot is an ordinary name") << ".hidden.jpg" << QString() << QString();
+#else
     QTest::newRow("a hidden file is refused: the list would not show it")
         << ".hidden.jpg" << "Tapestrel" << "is a hidden file";
+#endif
     QTest::newRow("a path that names no file adds nothing") << "folder/" << "Tapestrel" << "does not name a file";
 }
 
@@ -290,7 +294,9 @@ void TestAppCore::addingAFile()
         QCOMPARE(added.size(), 1);
         QCOMPARE(added[0][0].toString(), file);
         QCOMPARE(TestPictures::readBytes(f.folders.entryPath(file)), TestPictures::readBytes(sel));
-        QCOMPARE(f.core.entries(), (QStringList{"a.bmp", file}));
+        QStringList listed{"a.bmp", file};
+        listed.sort(Qt::CaseInsensitive); // the list is in name order
+        QCOMPARE(f.core.entries(), listed);
         QCOMPARE(f.core.loadText(), sel);
         QVERIFY(TestPictures::near(f.previewColour(), blue));
         return;

@@ -7,6 +7,15 @@
 using Kind = Invocation::Kind;
 using Remote::Verb;
 
+namespace {
+// Where the caller's folder and full paths start on this system.
+#ifdef Q_OS_WIN
+const QString root = QStringLiteral("C:");
+#else
+const QString root;
+#endif
+} // namespace
+
 class TestCommandLine : public QObject {
     Q_OBJECT
 private slots:
@@ -37,14 +46,20 @@ void TestCommandLine::argumentsAreRead_data()
     QTest::newRow("--status") << QStringList{"--status"} << int(Kind::Send) << int(Verb::Status) << QString();
     QTest::newRow("the same option twice is one request")
         << QStringList{"--next", "--next"} << int(Kind::Send) << int(Verb::Next) << QString();
-    QTest::newRow("--set with a full path") << QStringList{"--set", "/pics/sea.png"} << int(Kind::Send)
-                                            << int(Verb::Set) << "/pics/sea.png";
+    QTest::newRow("--set with a full path") << QStringList{"--set", root + "/pics/sea.png"} << int(Kind::Send)
+                                            << int(Verb::Set) << root + "/pics/sea.png";
     QTest::newRow("--set=FILE relative to the caller's folder")
-        << QStringList{"--set=sea.png"} << int(Kind::Send) << int(Verb::Set) << "/home/me/sea.png";
+        << QStringList{"--set=sea.png"} << int(Kind::Send) << int(Verb::Set) << root + "/home/me/sea.png";
     QTest::newRow("--set FILE going up from the caller's folder")
-        << QStringList{"--set", "../you/./sea.png"} << int(Kind::Send) << int(Verb::Set) << "/home/you/sea.png";
+        << QStringList{"--set", "../you/./sea.png"} << int(Kind::Send) << int(Verb::Set) << root + "/home/you/sea.png";
     QTest::newRow("--set a file whose name starts with a dash")
-        << QStringList{"--set", "-sea.png"} << int(Kind::Send) << int(Verb::Set) << "/home/me/-sea.png";
+        << QStringList{"--set", "-sea.png"} << int(Kind::Send) << int(Verb::Set) << root + "/home/me/-sea.png";
+#ifdef Q_OS_WIN
+    QTest::newRow("--set with the system's own separators")
+        << QStringList{"--set", "D:\\pics\\sea.png"} << int(Kind::Send) << int(Verb::Set) << "D:/pics/sea.png";
+    QTest::newRow("--set from the root of the caller's drive")
+        << QStringList{"--set", "\\pics\\sea.png"} << int(Kind::Send) << int(Verb::Set) << "C:/pics/sea.png";
+#endif
     QTest::newRow("Qt's own options are left to Qt")
         << QStringList{"-platform", "xcb", "--style=fusion", "-reverse"} << int(Kind::Run) << none << QString();
     QTest::newRow("Qt's own options along with a request")
@@ -68,7 +83,7 @@ void TestCommandLine::argumentsAreRead()
     QFETCH(int, kind);
     QFETCH(int, verb);
     QFETCH(QString, text);
-    const Invocation invocation = parseCommandLine(QStringList{"tapestrel"} + arguments, "/home/me");
+    const Invocation invocation = parseCommandLine(QStringList{"tapestrel"} + arguments, root + "/home/me");
     QCOMPARE(int(invocation.kind), kind);
     if (kind == int(Kind::Send)) {
         QCOMPARE(int(invocation.request.verb), verb);

@@ -2,6 +2,7 @@
 #include "remote/CommandTarget.h"
 #include "remote/Protocol.h"
 
+#include <QDir>
 #include <QTest>
 
 using Remote::Verb;
@@ -129,12 +130,14 @@ void TestProtocol::statusIsOneLinePerFact_data()
     QTest::addColumn<QDateTime>("next");
     QTest::addColumn<QString>("expected");
     const QDateTime at(QDate(2026, 12, 13), QTime(9, 5, 7));
+    // Named as the system writes paths, so that it can be pasted back into its own commands.
+    const QString shown = QDir::toNativeSeparators("/lib/sea.jpg");
     QTest::newRow("running, with the next change")
         << "/lib/sea.jpg" << true << at
-        << "Picture: /lib/sea.jpg\nChanges: running\nNext change: 2026-12-13 09:05:07\nDesktop: plain X11";
+        << "Picture: " + shown + "\nChanges: running\nNext change: 2026-12-13 09:05:07\nDesktop: plain X11";
     QTest::newRow("stopped: no next change, whatever was planned")
         << "/lib/sea.jpg" << false << at
-        << "Picture: /lib/sea.jpg\nChanges: stopped\nNext change: none\nDesktop: plain X11";
+        << "Picture: " + shown + "\nChanges: stopped\nNext change: none\nDesktop: plain X11";
     QTest::newRow("the built-in picture is named so, not by its resource")
         << ":/assets/builtin.jpg" << true << QDateTime()
         << "Picture: (the built-in picture)\nChanges: running\nNext change: none\nDesktop: plain X11";

@@ -281,7 +281,8 @@ void TestSingleInstance::aReplyAfterThePeerLeftGoesNowhere()
         impatient.connectToServer(first.path());
         QVERIFY(impatient.waitForConnected(3000));
         impatient.write("next\n");
-        QVERIFY(impatient.waitForBytesWritten(3000));
+        // No blocking wait for the write: the reader is this thread's event loop, run by QTRY (a wait on a
+        // Windows pipe would block it).
         QTRY_VERIFY(later);
     }
     // Its socket is gone once the program has seen it close.

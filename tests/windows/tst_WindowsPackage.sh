@@ -4,6 +4,8 @@
 #  1. the zip unpacked into a folder of the user's: the program starts, its window shows, the library ("Images" and
 #     an empty "wallppr.txt") is made beside it, "Set Wall Paper" gives Windows a bitmap in the user's local data
 #     folder, and "Exit" writes the list with CR LF;
+#     From a shell, the same program answers --version, says it is not running to --status, and once it runs
+#     names the desktop to --status, makes a picture the wallpaper with --set and ends with --quit, writing the list;
 #  2. the installer run silently: the program goes under Program Files with a Start-menu entry, and once started
 #     keeps its library in the user's data folder; the uninstaller removes the program and leaves the pictures.
 #
@@ -70,10 +72,34 @@ exit_program() {
     echo "ok: \"Exit\" ended the program"
 }
 
+# cli ARGS...: the unpacked program started from a shell, as a script or a shortcut starts it, in the folder
+# "$T/pictures"; sets out, err (without CR) and status.
+cli() {
+    (cd "$T/pictures" && timeout 60 "$wine64" "$here/tapestrel.exe" "$@" >"$T/cli.out" 2>"$T/cli.err")
+    status=$?
+    out=$(tr -d '\r' <"$T/cli.out") err=$(tr -d '\r' <"$T/cli.err")
+}
+expect_cli() { # expect_cli STATUS STDOUT STDERR ARGS...: the exact answer of a command line
+    local want_status=$1 want_out=$2 want_err=$3; shift 3
+    cli "$@"
+    [ "$status" = "$want_status" ] && [ "$out" = "$want_out" ] && [ "$err" = "$want_err" ] ||
+        fail "tapestrel.exe $* exited $status with '$out' on stdout and '$err' on stderr," \
+             "not $want_status, '$want_out', '$want_err'"
+    echo "ok: tapestrel.exe $* exited $status${want_out:+ printing \"$want_out\"}${want_err:+ saying \"$want_err\"}"
+}
+# A picture's colour in a bitmap, at its centre, as #RRGGBB.
+colour_of() {
+    local size
+    size=$(identify -format '%w %h' "$1") || return 1
+    set -- "$1" ${size}
+    convert "$1[1x1+$(($2 / 2))+$(($3 / 2))]" -depth 8 -format '#%[hex:p{0,0}]' info:
+}
+
 install_location() {
     "$wine64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tapestrel' /v InstallLocation \
         2>/dev/null | tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p'
 }
+registry_names_tapestrel() { registry_wallpaper | grep -qi tapestrel; }
 registry_wallpaper() {
     "$wine64" reg query 'HKCU\Control Panel\Desktop' /v Wallpaper 2>/dev/null | tr -d '\r' |
         sed -n 's/^ *Wallpaper *REG_SZ *//p'
@@ -93,6 +119,10 @@ mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked" || fail "the zip does not unpack"
 here=$unpacked/Tapestrel-$version
 [ -f "$here/tapestrel.exe" ] || fail "the zip holds no Tapestrel-$version/tapestrel.exe"
+mkdir -p "$T/pictures"
+expect_cli 0 "tapestrel $version" "" --version
+expect_cli 1 "" "Tapestrel is not running." --status
+[ -e "$here/Images" ] && fail "--status started the program"
 start "$here/tapestrel.exe" "$T/zip-run1.log"
 wait_for 10 test -d "$here/Images" || fail "no Images folder beside the program"
 [ -f "$here/wallppr.txt" ] || fail "no wallppr.txt beside the program"
@@ -134,6 +164,34 @@ listed=$(od -An -c "$here/wallppr.txt" | tr -s ' \n' ' ')
 expected=$(printf 'Beach.bmp\r\nsunset.bmp\r\n' | od -An -c | tr -s ' \n' ' ')
 [ "$listed" = "$expected" ] || fail "wallppr.txt holds '$listed', not '$expected'"
 echo "ok: wallppr.txt lists the pictures, each line ended by CR LF"
+
+echo "--- the zip's program driven from a shell while it runs"
+start "$here/tapestrel.exe" "$T/zip-run3.log"
+expect_cli 0 "Picture: (the built-in picture)
+Changes: stopped
+Next change: none
+Desktop: Windows" "" --status
+# A picture outside the library, named relative to the caller's folder, which is not the program's.
+convert -size 64x48 xc:'#1020E0' "BMP3:$T/pictures/sea.bmp" || fail "cannot make the picture"
+"$wine64" reg add 'HKCU\Control Panel\Desktop' /v Wallpaper /d '' /f >/dev/null 2>&1 || fail "cannot clear the wallpaper"
+expect_cli 0 "" "" --set sea.bmp
+wait_for 30 registry_names_tapestrel ||
+    fail "after --set the registry names no Tapestrel bitmap as the wallpaper: '$(registry_wallpaper)'"
+bitmap=$("$wine64" winepath -u "$(registry_wallpaper)" 2>/dev/null | tr -d '\r')
+[ "$(colour_of "$bitmap")" = "#1020E0" ] ||
+    fail "after --set the wallpaper $bitmap is $(colour_of "$bitmap"), not the picture's #1020E0"
+[ -e "$here/Images/sea.bmp" ] && fail "--set copied the picture into the library"
+echo "ok: --set made the picture the wallpaper, without adding it to the library"
+# Emptied behind the program's back: only the program's own saving at its end fills it again.
+: >"$here/wallppr.txt"
+expect_cli 0 "" "" --quit
+wait_for 30 gone || fail "the program did not end after --quit"
+wait "$program"; status=$?
+program=
+[ "$status" = 0 ] || fail "after --quit the program ended with status $status"
+listed=$(od -An -c "$here/wallppr.txt" | tr -s ' \n' ' ')
+[ "$listed" = "$expected" ] || fail "after --quit wallppr.txt holds '$listed', not '$expected'"
+echo "ok: --quit ended the program, and it wrote its list"
 
 echo "--- the installer, run silently"
 "$wine32" "$setup" /S >"$T/setup.log" 2>&1 || { cat "$T/setup.log"; fail "the installer failed"; }
