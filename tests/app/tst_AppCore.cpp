@@ -545,8 +545,10 @@ void TestAppCore::theLibraryIsListedAsItIsAtStart_data()
 {
     QTest::addColumn<bool>("settled"); // the library folder last changed long before the program starts
     QTest::addColumn<bool>("added");   // a picture arrives after the core is made, before it starts
+#ifndef Q_OS_WIN // a folder's time is set here through its name, which Windows allows only for files
     QTest::newRow("unchanged for an hour, a picture arrives meanwhile") << true << true;
     QTest::newRow("unchanged for an hour, nothing arrives") << true << false;
+#endif
     QTest::newRow("changed a moment ago, a picture arrives meanwhile") << false << true;
 }
 
