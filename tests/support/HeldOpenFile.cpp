@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#ifdef Q_OS_WIN
 #include <windows.h>
 
 HeldOpenFile::HeldOpenFile(const QString& path)
@@ -17,3 +18,12 @@ HeldOpenFile::~HeldOpenFile()
 }
 
 bool HeldOpenFile::isOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+#else
+// Elsewhere no program can hold a file so: the tests make such a file only on Windows, but their holders are
+// declared (empty) on every system.
+HeldOpenFile::HeldOpenFile(const QString&) : m_handle(nullptr) {}
+
+HeldOpenFile::~HeldOpenFile() = default;
+
+bool HeldOpenFile::isOpen() const { return false; }
+#endif
