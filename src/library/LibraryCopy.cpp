@@ -1,7 +1,6 @@
 #include "library/LibraryCopy.h"
 
 #include "library/LibraryNames.h"
-#include "platform/FileStatus.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,8 +15,9 @@ QString tr(const char* text)
     return QCoreApplication::translate("LibraryCopy", text);
 }
 
-// Hidden by its leading dot (by an attribute on Windows), so the list never shows a copy in progress; the X's
-// become six letters or digits.
+// The list leaves this name out (PictureLibrary), and file managers hide it by its leading dot except on Windows;
+// the X's become six letters or digits. Nothing hides it by an attribute: the picture would keep that attribute,
+// and so stay off the list, if the program stopped between the move and clearing it.
 const QString temporaryPrefix = QStringLiteral(".tapestrel-add-");
 
 } // namespace
@@ -60,7 +60,6 @@ LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& n
         result.message = temporary.errorString();
         return result;
     }
-    FileStatus::setHidden(temporary.fileName(), true);
     const QByteArray& bytes = picture.bytes();
     if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
         result.message = temporary.errorString();
@@ -79,7 +78,6 @@ LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& n
         return result;
     }
     temporary.setAutoRemove(false);
-    FileStatus::setHidden(result.target, false);
     // The temporary file was private to its owner; the library file gets the usual permissions.
     QFile::setPermissions(result.target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                              QFile::ReadGroup | QFile::ReadOther);

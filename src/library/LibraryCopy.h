@@ -24,7 +24,8 @@ public:
     // `error` says why.
     static std::optional<Picture> readPicture(const QString& source, QString* error);
 
-    // Writes `picture`'s bytes into the library as `name`. The bytes go to a hidden temporary file first, which
+    // Writes `picture`'s bytes into the library as `name`. The bytes go to a temporary file first (one the
+    // list leaves out), which
     // is moved to its name only if nothing has that name yet.
     Result copyIn(const Picture& picture, const QString& name);
 
@@ -35,6 +36,7 @@ public:
     // Called with the target path once the temporary copy is complete, just before it is moved into place.
     std::function<void(const QString& target)> beforeMove;
 
+    // Whether `name` is one of the temporary names a copy in progress has.
     static bool isLeftoverName(const QString& name);
 
 private:

@@ -1,5 +1,6 @@
 #include "library/PictureLibrary.h"
 
+#include "library/LibraryCopy.h"
 #include "platform/FolderListing.h"
 
 #include <QFileInfo>
@@ -47,6 +48,8 @@ std::optional<QStringList> listFolder(const QString& folder)
     std::optional<QStringList> names = FolderListing::plainFiles(folder);
     if (!names)
         return std::nullopt;
+    // A copy in progress, or one cut short, is no picture of the library yet.
+    names->removeIf([](const QString& name) { return LibraryCopy::isLeftoverName(name); });
     sortNames(*names);
     return names;
 }

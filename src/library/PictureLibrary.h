@@ -4,8 +4,8 @@
 
 #include <optional>
 
-// The library folder's picture files as the list shows them: plain files only, hidden ones left out,
-// sorted by name ignoring case.
+// The library folder's picture files as the list shows them: plain files only, hidden ones and the temporary
+// files of copies into it left out, sorted by name ignoring case.
 namespace PictureLibrary {
 
 // The names in `folder`, or nothing when the folder cannot be read.

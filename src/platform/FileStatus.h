@@ -13,8 +13,4 @@ bool ownedByCurrentUser(const QString& path);
 // the file system has no such links or the name is taken.
 bool hardLink(const QString& existing, const QString& link);
 
-// Hides or shows a file in listings where hiding is an attribute (Windows); elsewhere a leading dot in its name
-// hides it and this does nothing. False when the attribute cannot be set.
-bool setHidden(const QString& path, bool hidden);
-
 } // namespace FileStatus

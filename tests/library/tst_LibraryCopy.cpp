@@ -1,4 +1,5 @@
 #include "library/LibraryCopy.h"
+#include "library/PictureLibrary.h"
 
 #include "HeldOpenFile.h"
 #include "PrivateMounts.h"
@@ -184,8 +185,8 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
     copy.beforeMove = [&](const QString& target) {
         seen = target;
         QVERIFY(!QFileInfo::exists(target));
-        // The complete copy waits out of sight: unnamed where the system allows it, else under a hidden name.
-        QCOMPARE(QDir(library.path()).entryList(QDir::Files).size(), 0);
+        // The complete copy waits off the list under a temporary name, on every system.
+        QCOMPARE(PictureLibrary::listFolder(library.path()), QStringList());
         QVERIFY(TestPictures::entriesOf(library.path()).size() <= 1);
         if (what == "file")
             QVERIFY(TestPictures::writeBytes(target, "someone else's picture"));

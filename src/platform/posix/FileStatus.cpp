@@ -18,6 +18,4 @@ bool hardLink(const QString& existing, const QString& link)
     return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
-bool setHidden(const QString&, bool) { return true; }
-
 } // namespace FileStatus
