@@ -90,7 +90,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     describe();
     QApplication::setDesktopFileName(QStringLiteral("org.example.tapestrel"));
-    QApplication::setWindowIcon(applicationIcon());
     // The program ends when MainForm unloads, not when its last window hides: in the tray it has none on screen.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -105,6 +104,7 @@ int main(int argc, char** argv)
     case SingleInstance::Claim::AlreadyRunning:
         return 0;
     case SingleInstance::Claim::NotAnswering:
+        QApplication::setWindowIcon(applicationIcon());
         dialogs.message(nullptr,
                         QObject::tr("Tapestrel is already running for the library in %1, but it does not answer.\n"
                                     "End that Tapestrel before starting it again.")
@@ -122,6 +122,9 @@ int main(int argc, char** argv)
 
     AppCore core(folders, clock, *wallpaperSetter);
     MainForm mainForm(core, services);
+    // Every size of the icon, for the desktop's task switcher and the dialogs; the window's first frame has its own.
+    QObject::connect(&mainForm, &MainForm::firstFrameShown, &mainForm,
+                     [] { QApplication::setWindowIcon(applicationIcon()); });
     QObject::connect(&mainForm, &MainForm::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
     CoreCommands commands(core);

@@ -1,7 +1,9 @@
-// The reference: a bare Qt window program that ends as soon as its window is on screen.
+// The reference: a bare Qt window program that ends as soon as its window is on screen, without tearing down.
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -9,5 +11,5 @@ int main(int argc, char** argv)
     QWidget window;
     window.resize(414, 289);
     window.show();
-    return QTest::qWaitForWindowExposed(&window) ? 0 : 1;
+    std::_Exit(QTest::qWaitForWindowExposed(&window) ? 0 : 1);
 }

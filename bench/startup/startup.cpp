@@ -1,5 +1,6 @@
 // Tapestrel's start-up as the program does it, over the program folder given as the argument; ends as soon as
-// MainForm is on screen with its list filled.
+// MainForm is on screen with its list filled. Like the reference, it ends there without tearing down: the figure is
+// the start, not the exit.
 #include "app/AppCore.h"
 #include "library/PictureList.h"
 #include "main_window/AppServices.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -22,17 +24,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    QApplication::setWindowIcon(applicationIcon());
     QtDialogs dialogs;
     SystemClock clock;
     const std::unique_ptr<WallpaperSetter> setter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
     AppServices services{dialogs, clock, Folders{folder, folder, folder + QStringLiteral("/user-data")}, *setter};
     AppCore core(services.folders, clock, *setter);
     MainForm form(core, services);
+    QObject::connect(&form, &MainForm::firstFrameShown, &form, [] { QApplication::setWindowIcon(applicationIcon()); });
     form.start();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
         std::printf("%d pictures listed\n", form.lstPic->count());
-    return 0;
+    std::fflush(stdout);
+    std::_Exit(0);
 }

@@ -60,6 +60,7 @@ private:
 bool AppCore::start()
 {
     QString failure;
+    QTimer::singleShot(followAtLatestMs, this, &AppCore::followLibrary);
     if (startUpSteps(&failure))
         return true;
     if (!failure.isEmpty())

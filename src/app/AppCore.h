@@ -34,6 +34,10 @@ public:
     // Start-up: the library folder (made on a first run) and "wallppr.txt" (created, then read through). False when
     // a step failed; the user is told, and the program goes on with what it has.
     bool start();
+    // From here on the library follows its folder's changes. A view calls it once its first frame is on screen;
+    // without one it happens at the latest followAtLatestMs after start().
+    void followLibrary() { m_library.followChanges(); }
+    static constexpr int followAtLatestMs = 1000;
     // Whether the library folder was read at start: until it is, the list file is never written.
     bool libraryRead() const { return m_libraryRead; }
     // Writes "wallppr.txt" from the entries, telling the user once per run if it cannot.

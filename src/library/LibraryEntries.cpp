@@ -10,14 +10,24 @@ LibraryEntries::LibraryEntries(QObject* parent) : QObject(parent)
     connect(&m_watch, &LibraryWatch::folderChanged, this, &LibraryEntries::followFolder);
 }
 
+namespace {
+
+// A folder changed within the last second could change again within the same tick of its clock, unseen by a later
+// look at its time.
+bool settledAt(const QDateTime& changed, const QDateTime& now)
+{
+    return changed.isValid() && changed.msecsTo(now) >= 1000;
+}
+
+} // namespace
+
 void LibraryEntries::readAhead(const QString& folder)
 {
     m_readingAhead = folder;
     m_readAhead = std::async(std::launch::async, [folder]() -> std::optional<ReadAhead> {
-        // Taken up only if the folder has not changed since. A folder changed within the last second could change
-        // again within the same tick of its clock, unseen: it is read when it is needed.
+        // Taken up only if the folder has not changed since: a folder changed just now is read when it is needed.
         const QDateTime changed = QFileInfo(folder).lastModified();
-        if (!changed.isValid() || changed.msecsTo(QDateTime::currentDateTime()) < 1000)
+        if (!settledAt(changed, QDateTime::currentDateTime()))
             return std::nullopt;
         std::optional<QStringList> names = PictureLibrary::listFolder(folder);
         if (!names)
@@ -33,19 +43,31 @@ bool LibraryEntries::setFolder(const QString& folder)
         if (read && m_readingAhead == folder && QFileInfo(folder).lastModified() == read->changed) {
             m_folder = folder;
             m_listed = read->names;
+            m_listedChange = read->changed;
+            m_listedSettled = true;
             show(std::move(read->names));
-            m_watch.watch(folder);
             return true;
         }
     }
     const QString previous = m_folder;
     m_folder = folder;
+    const QDateTime changed = QFileInfo(folder).lastModified();
     if (refresh()) {
-        m_watch.watch(folder); // unwatched, the entries are still right as of now
+        m_listedChange = changed;
+        m_listedSettled = settledAt(changed, QDateTime::currentDateTime());
         return true;
     }
     m_folder = previous;
     return false;
+}
+
+void LibraryEntries::followChanges()
+{
+    if (m_folder.isEmpty() || m_watch.folder() == m_folder)
+        return;
+    m_watch.watch(m_folder); // unwatched, the entries are still right as of their reading
+    if (!m_listedSettled || QFileInfo(m_folder).lastModified() != m_listedChange)
+        followFolder();
 }
 
 bool LibraryEntries::refresh()

@@ -19,8 +19,12 @@ public:
     // Starts reading `folder` on a thread of its own, for setFolder() to take up: a library of thousands is read
     // while the windows are being made.
     void readAhead(const QString& folder);
-    // Binds the entries to `folder` and reads it; false (the entries as they were) when it cannot be read.
+    // Binds the entries to `folder` and reads it; false (the entries as they were) when it cannot be read. The
+    // folder is followed from followChanges() on.
     bool setFolder(const QString& folder);
+    // Starts following the folder's changes, and catches up with any made since it was read. Watching a folder
+    // of thousands costs the system milliseconds, so this waits until the window is on screen.
+    void followChanges();
     const QString& folder() const { return m_folder; }
     // The folder as it is now, every picture in it.
     bool refresh();
@@ -46,6 +50,8 @@ private:
     QString m_folder;
     QStringList m_entries;
     QStringList m_listed; // the folder's names when it was last read
+    QDateTime m_listedChange; // the folder's last change as setFolder() read it
+    bool m_listedSettled = false; // that change was a second old then: none could follow within its clock tick
     LibraryWatch m_watch;
     struct ReadAhead {
         QDateTime changed; // the folder's last change when it was read

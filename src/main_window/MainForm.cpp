@@ -139,6 +139,7 @@ void MainForm::connectCore()
     showEntries();
     connect(&m_core, &AppCore::currentPictureChanged, this, &MainForm::showCurrent);
     connect(&m_core, &AppCore::entriesChanged, this, &MainForm::showEntries);
+    connect(this, &MainForm::firstFrameShown, &m_core, &AppCore::followLibrary);
     connect(&m_core, &AppCore::pictureAdded, this, &MainForm::selectAdded);
     connect(&m_core, &AppCore::userTold, this, [this](const QString& text, const QString& title, Dialogs::Icon icon) {
         m_services.dialogs.message(this, text, title, icon);
@@ -336,6 +337,16 @@ void MainForm::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     Timer1.stop();
+}
+
+void MainForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (m_painted)
+        return;
+    m_painted = true;
+    // Queued: the frame being painted reaches the screen first.
+    QTimer::singleShot(0, this, [this] { emit firstFrameShown(); });
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event)

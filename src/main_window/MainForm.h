@@ -74,6 +74,8 @@ signals:
     void unloading();
     // The program is to end now.
     void quitRequested();
+    // Once, straight after the window's first frame: what that frame does not need starts then.
+    void firstFrameShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +83,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildControls();
@@ -96,6 +99,7 @@ private:
     AppCore& m_core;
     AppServices& m_services;
     bool m_shownOnce = false;
+    bool m_painted = false;
     HoverColours m_colours;
     LibraryFlows* m_libraryFlows = nullptr; // a child of the window
     SchedulerController* m_scheduler = nullptr; // a child of the window

@@ -545,18 +545,23 @@ void TestAppCore::theLibraryIsListedAsItIsAtStart_data()
 {
     QTest::addColumn<bool>("settled"); // the library folder last changed long before the program starts
     QTest::addColumn<bool>("added");   // a picture arrives after the core is made, before it starts
+    QTest::addColumn<bool>("early");   // a picture arrives after the start, before the library follows the folder
 #ifndef Q_OS_WIN // a folder's time is set here through its name, which Windows allows only for files
-    QTest::newRow("unchanged for an hour, a picture arrives meanwhile") << true << true;
-    QTest::newRow("unchanged for an hour, nothing arrives") << true << false;
+    QTest::newRow("unchanged for an hour, a picture arrives meanwhile") << true << true << false;
+    QTest::newRow("unchanged for an hour, nothing arrives") << true << false << false;
+    QTest::newRow("unchanged for an hour, a picture arrives before the following starts") << true << false << true;
 #endif
-    QTest::newRow("changed a moment ago, a picture arrives meanwhile") << false << true;
+    QTest::newRow("changed a moment ago, a picture arrives meanwhile") << false << true << false;
+    QTest::newRow("changed a moment ago, a picture arrives before the following starts") << false << false << true;
 }
 
 void TestAppCore::theLibraryIsListedAsItIsAtStart()
 {
-    // The core reads the library while the windows are being made; whatever arrives meanwhile is listed all the same.
+    // The core reads the library while the windows are being made, and follows the folder once the window is on
+    // screen; whatever arrives in between is listed all the same.
     QFETCH(bool, settled);
     QFETCH(bool, added);
+    QFETCH(bool, early);
     QTemporaryDir programDir;
     ManualClock clock;
     RecordingDesktop desktop;
@@ -574,7 +579,21 @@ void TestAppCore::theLibraryIsListedAsItIsAtStart()
     if (added)
         QVERIFY(TestPictures::write(folders.entryPath("b.bmp"), "BMP", blue));
     QVERIFY(core.start());
-    QCOMPARE(core.entries(), added ? QStringList({"a.bmp", "b.bmp"}) : QStringList({"a.bmp"}));
+    QStringList expected{"a.bmp"};
+    if (added)
+        expected.append("b.bmp");
+    QCOMPARE(core.entries(), expected);
+
+    if (early) {
+        QVERIFY(TestPictures::write(folders.entryPath("c.bmp"), "BMP", blue));
+        expected.append("c.bmp");
+    }
+    core.followLibrary();
+    QCOMPARE(core.entries(), expected);
+    // Followed from then on.
+    QVERIFY(TestPictures::write(folders.entryPath("d.bmp"), "BMP", blue));
+    expected.append("d.bmp");
+    QTRY_COMPARE(core.entries(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestAppCore)

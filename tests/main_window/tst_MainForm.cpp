@@ -253,7 +253,7 @@ void TestMainForm::theListFollowsTheFolderAndKeepsTheSelection()
     for (const char* name : {"c.bmp", "x.bmp"})
         QVERIFY(TestPictures::write(f.images() + "/" + name, "BMP"));
     QVERIFY(TestPictures::write(f.images() + "/e.bmp", "BMP", blue));
-    f.form->start();
+    QVERIFY(f.startAndFollow());
     // The user took x.bmp off the list (its file stays) and chose e.bmp.
     f.form->lstPic->select(2);
     QTest::keyClick(f.form->lstPic, Qt::Key_Delete);
@@ -291,7 +291,7 @@ void TestMainForm::aBurstOfFolderChangesIsOneRefresh()
     MainFormFixture f;
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::write(f.path("source.bmp"), "BMP"));
-    f.form->start();
+    QVERIFY(f.startAndFollow());
     QSignalSpy refreshes(&f.core->library().watch(), &LibraryWatch::folderChanged);
     // Another program copies a hundred pictures in, its changes reaching the watch one by one.
     for (int n = 0; n < 100; ++n) {
@@ -309,7 +309,7 @@ void TestMainForm::aLibraryFolderDeletedAndMadeAgainIsStillFollowed()
     MainFormFixture f;
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::write(f.images() + "/old.bmp", "BMP"));
-    f.form->start();
+    QVERIFY(f.startAndFollow());
     QSignalSpy changes(&f.core->library().watch(), &LibraryWatch::folderChanged);
     QVERIFY(QDir(f.images()).removeRecursively());
     QTRY_COMPARE(changes.size(), 1);

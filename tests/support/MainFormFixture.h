@@ -8,6 +8,7 @@
 #include "main_window/MainForm.h"
 #include "platform/WallpaperSetter.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +44,14 @@ struct MainFormFixture {
     [[nodiscard]] bool waitForWallpaper(int timeoutMs = 10000) const
     {
         return QTest::qWaitFor([this] { return !core->wallpaper().busy(); }, timeoutMs);
+    }
+
+    // Starts the window and waits for its first frame, from which on the library follows its folder.
+    [[nodiscard]] bool startAndFollow() const
+    {
+        QSignalSpy shown(form.get(), &MainForm::firstFrameShown);
+        form->start();
+        return !shown.isEmpty() || shown.wait(10000);
     }
 
     QString path(const QString& relative) const { return programDir.filePath(relative); }
