@@ -23,8 +23,8 @@ AppCore::AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, Q
     connect(&tmrRnd, &QTimer::timeout, this, &AppCore::checkNow);
     connect(&m_library, &LibraryEntries::entriesChanged, this, &AppCore::entriesChanged);
     connect(&m_wallpaper, &Wallpaper::finished, this, &AppCore::wallpaperFinished);
-    // The built-in picture's preview waits for the size a view gives: decoded now, it might be decoded twice.
-    // The library is read meanwhile, while the windows are made.
+    // The built-in picture's preview waits for the view (previewCurrent). The library is read meanwhile, while the
+    // windows are made.
     m_library.readAhead(m_folders.libraryFolder());
 }
 
@@ -107,9 +107,21 @@ void AppCore::SaveData()
 
 void AppCore::setPreviewSize(const QSize& pixels)
 {
-    if (pixels.isEmpty() || (pixels == m_previewSize && !m_preview.isNull()))
+    if (pixels.isEmpty() || pixels == m_previewSize)
         return;
     m_previewSize = pixels;
+    if (!m_preview.isNull())
+        makePreview();
+}
+
+void AppCore::previewCurrent()
+{
+    if (m_preview.isNull())
+        makePreview();
+}
+
+void AppCore::makePreview()
+{
     QImage preview = m_current.decodeScaled(m_previewSize);
     if (preview.isNull())
         return; // the preview keeps what it had

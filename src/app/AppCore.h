@@ -53,11 +53,14 @@ public:
     // The current picture: shown in the preview, and what "Set Wall Paper" applies.
     const Picture& currentPicture() const { return m_current; }
     QString currentPath() const { return m_current.path(); }
-    // The preview of the current picture, at the size last given; none until a size is given or a picture chosen.
+    // The preview of the current picture, at the size last given; none until previewCurrent() or a picture chosen.
     const QImage& preview() const { return m_preview; }
     const QString& loadText() const { return m_loadText; }
-    // The pixels the preview has; the current picture is shown again at the new size.
+    // The pixels the preview has; a preview already made is made again at the new size.
     void setPreviewSize(const QSize& pixels);
+    // Makes the current picture's preview if none is made yet. A view calls it once its first frame is on screen,
+    // which does not wait for the built-in picture's decoding.
+    void previewCurrent();
 
     // Makes the library entry `name` the current picture. False (the user told, nothing changed) when it cannot.
     bool chooseEntry(const QString& name);
@@ -147,6 +150,7 @@ private:
     void reportGone(const QStringList& names);
     QString goneText(const QStringList& names) const;
     void planNextCheck();
+    void makePreview();
 
     Folders m_folders;
     const Clock& m_clock;

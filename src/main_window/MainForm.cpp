@@ -140,6 +140,7 @@ void MainForm::connectCore()
     connect(&m_core, &AppCore::currentPictureChanged, this, &MainForm::showCurrent);
     connect(&m_core, &AppCore::entriesChanged, this, &MainForm::showEntries);
     connect(this, &MainForm::firstFrameShown, &m_core, &AppCore::followLibrary);
+    connect(this, &MainForm::firstFrameShown, &m_core, &AppCore::previewCurrent);
     connect(&m_core, &AppCore::pictureAdded, this, &MainForm::selectAdded);
     connect(&m_core, &AppCore::userTold, this, [this](const QString& text, const QString& title, Dialogs::Icon icon) {
         m_services.dialogs.message(this, text, title, icon);

@@ -71,7 +71,7 @@ void TestMainForm::firstStartCreatesLibraryAndEmptyListQuietly()
     QCOMPARE(f.core->DataFile(), f.path("wallppr.txt"));
     QCOMPARE(f.form->lstPic->count(), 0);
     QCOMPARE(f.form->lstPic->selectedIndex(), -1);
-    QVERIFY(!f.form->Image1->pixmap().isNull()); // the built-in picture
+    QTRY_VERIFY(!f.form->Image1->pixmap().isNull()); // the built-in picture, once the window is on screen
     QCOMPARE(f.core->currentPicture().size(), QSize(200, 200));
     QCOMPARE(f.form->txtLoad->text(), QString());
 }
