@@ -39,8 +39,7 @@ tapestrel_add_test(NAME tst_LibraryNames SOURCES ${tests}/library/tst_LibraryNam
 tapestrel_add_test(NAME tst_LibraryCopy SOURCES ${tests}/library/tst_LibraryCopy.cpp)
 tapestrel_add_test(NAME tst_ListFile SOURCES ${tests}/main_window/tst_ListFile.cpp)
 tapestrel_add_test(NAME tst_SingleInstance SOURCES ${tests}/tray/tst_SingleInstance.cpp)
-# tst_AppCore is not run here yet: under Wine a picture just copied in is at times missing from the library's
-# re-read straight after (the folder's watch brings it a moment later), which fails its add rows one run in three.
+tapestrel_add_test(NAME tst_AppCore SOURCES ${tests}/app/tst_AppCore.cpp)
 tapestrel_add_test(NAME tst_Protocol SOURCES ${tests}/remote/tst_Protocol.cpp)
 tapestrel_add_test(NAME tst_CommandLine SOURCES ${tests}/remote/tst_CommandLine.cpp)
 find_package(JPEG REQUIRED)
