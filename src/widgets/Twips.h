@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QRect>
 
+#include <algorithm>
 #include <cmath>
 
 // Window layouts are laid out in twips (1/1440 inch): 15 twips make one device-independent pixel.
@@ -38,8 +39,31 @@ inline void setTextColour(QWidget* widget, quint32 value)
 // `width` pixels (down to a still readable size), so a caption shows whole in its box.
 inline QFont fittedFont(QFont font, const QString& text, int width)
 {
-    while (font.pointSizeF() > 5.5 && QFontMetrics(font).horizontalAdvance(text) > width)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
+    constexpr qreal smallest = 5.5;
+    constexpr qreal step = 0.25;
+    const qreal largest = font.pointSizeF();
+    const auto advanceAt = [&font, &text](qreal size) {
+        QFont sized = font;
+        sized.setPointSizeF(size);
+        return QFontMetrics(sized).horizontalAdvance(text);
+    };
+    const int advance = advanceAt(largest);
+    if (largest <= smallest || advance <= width)
+        return font;
+    // Every size measured loads a font of its own, which is what makes a start slow: text grows about in
+    // proportion to its size, so the search starts on the step nearest below the size that would just fit.
+    qreal size = largest - std::ceil((largest - largest * width / advance) / step) * step;
+    size = std::clamp(size, largest - std::ceil((largest - smallest) / step) * step, largest - step);
+    if (advanceAt(size) <= width) {
+        while (size + step < largest && advanceAt(size + step) <= width)
+            size += step;
+    } else {
+        while (size > smallest && advanceAt(size - step) > width)
+            size -= step;
+        if (size > smallest)
+            size -= step;
+    }
+    font.setPointSizeF(size);
     return font;
 }
 
