@@ -262,8 +262,9 @@ void MainForm::buildControls()
 
 void MainForm::start()
 {
+    // Making the icon asks the desktop for its notification area: that waits for the first frame too.
     if (m_core.start())
-        m_tray->fill();
+        connect(this, &MainForm::firstFrameShown, m_tray, &Tray::fill, Qt::SingleShotConnection);
     if (m_core.libraryRead()) {
         Label1->setText(QString::fromUtf16(MakerInfo::noticePrefix) + QChar(0xA9) +
                         QString::fromUtf16(MakerInfo::noticeSuffix));

@@ -46,7 +46,8 @@ struct MainFormFixture {
         return QTest::qWaitFor([this] { return !core->wallpaper().busy(); }, timeoutMs);
     }
 
-    // Starts the window and waits for its first frame, from which on the library follows its folder.
+    // Starts the window and waits for its first frame, from which on the library follows its folder and the tray
+    // icon is there.
     [[nodiscard]] bool startAndFollow() const
     {
         QSignalSpy shown(form.get(), &MainForm::firstFrameShown);

@@ -27,8 +27,7 @@ namespace {
 struct TrayFixture : MainFormFixture {
     TrayFixture()
     {
-        form->start();
-        if (!QTest::qWaitForWindowExposed(form.get(), 15000))
+        if (!startAndFollow() || !QTest::qWaitForWindowExposed(form.get(), 15000))
             qWarning("the main window was not shown");
     }
     QSystemTrayIcon* icon() const { return form->tray().icon(); }

@@ -36,7 +36,7 @@ void TestTrayNoHost::minimizingLeavesTheWindowInTheTaskBar()
 {
     QFETCH(bool, byWindowManager);
     MainFormFixture f;
-    f.form->start();
+    QVERIFY(f.startAndFollow());
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     QVERIFY(!f.form->tray().statusNotifierHost()); // a session bus alone is no StatusNotifierItem host
@@ -71,7 +71,7 @@ void TestTrayNoHost::minimizedSettingsOrAboutComeStraightBack()
 {
     QFETCH(QString, window);
     MainFormFixture f;
-    f.form->start();
+    QVERIFY(f.startAndFollow());
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
     QPointer<QWidget> standIn;
     if (window == "frmTimer") {
