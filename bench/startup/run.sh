@@ -5,13 +5,15 @@ set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 T=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null; rm -rf "$T"' EXIT
+trap 'kill $xvfb ${DBUS_SESSION_BUS_PID:-} 2>/dev/null; rm -rf "$T"' EXIT
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export HOME=$T/home XDG_RUNTIME_DIR=$T/runtime QT_QPA_PLATFORM=xcb
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$T/display" 2>/dev/null & xvfb=$!
 for _ in $(seq 100); do [ -s "$T/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$T/display")"
+# A desktop session always has its bus; without one each program would start a bus of its own through X11.
+eval "$(dbus-launch --sh-syntax)"
 
 /usr/bin/convert -size 64x48 gradient:orange-navy "$T/seed.jpg"
 python3 "$here/make_pictures.py" "$T/library" 10000 "$T/seed.jpg"
@@ -19,14 +21,17 @@ python3 "$here/make_pictures.py" "$T/library" 10000 "$T/seed.jpg"
 sleep 1
 BENCH_VERBOSE=1 "$build/bench/startup/bench_startup" "$T/library"
 echo "== start-up to MainForm shown, 10,000 pictures, against a bare Qt window"
-hyperfine -N -w 3 -r 20 --export-json "$T/startup.json" \
+hyperfine -N -w 5 -r 60 --export-json "$T/startup.json" \
     -n bare "$build/bench/startup/bench_bare_window" \
+    -n caption "$build/bench/startup/bench_caption_window" \
     -n tapestrel "$build/bench/startup/bench_startup $T/library"
 python3 - "$T/startup.json" <<'PY'
 import json, statistics, sys
 runs = {r["command"]: statistics.median(r["times"]) for r in json.load(open(sys.argv[1]))["results"]}
-print(f"median bare {runs['bare']*1000:.1f} ms, tapestrel {runs['tapestrel']*1000:.1f} ms, "
-      f"ratio {runs['tapestrel']/runs['bare']:.2f} (goal <= 1.5)")
+print(f"median bare {runs['bare']*1000:.1f} ms, with one caption {runs['caption']*1000:.1f} ms, "
+      f"tapestrel {runs['tapestrel']*1000:.1f} ms")
+print(f"ratio to the bare window {runs['tapestrel']/runs['bare']:.2f} (goal <= 1.5); "
+      f"to the window with one caption {runs['tapestrel']/runs['caption']:.2f}")
 PY
 
 echo "== preview of photo-like 8K JPEGs against their full decode"
