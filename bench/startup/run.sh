@@ -20,19 +20,11 @@ python3 "$here/make_pictures.py" "$T/library" 10000 "$T/seed.jpg"
 # A library that has not changed in the last second, as at any real start: the program reads it ahead then.
 sleep 1
 BENCH_VERBOSE=1 "$build/bench/startup/bench_startup" "$T/library"
-echo "== start-up to MainForm shown, 10,000 pictures, against a bare Qt window"
-hyperfine -N -w 5 -r 60 --export-json "$T/startup.json" \
-    -n bare "$build/bench/startup/bench_bare_window" \
-    -n caption "$build/bench/startup/bench_caption_window" \
-    -n tapestrel "$build/bench/startup/bench_startup $T/library"
-python3 - "$T/startup.json" <<'PY'
-import json, statistics, sys
-runs = {r["command"]: statistics.median(r["times"]) for r in json.load(open(sys.argv[1]))["results"]}
-print(f"median bare {runs['bare']*1000:.1f} ms, with one caption {runs['caption']*1000:.1f} ms, "
-      f"tapestrel {runs['tapestrel']*1000:.1f} ms")
-print(f"ratio to the bare window {runs['tapestrel']/runs['bare']:.2f} (goal <= 1.5); "
-      f"to the window with one caption {runs['tapestrel']/runs['caption']:.2f}")
-PY
+echo "== start-up to MainForm shown, 10,000 pictures, against a bare Qt window (goal: at most 1.5x bare)"
+# By turns, 60 rounds: the bare window's own time moves with the machine more than the ratio may.
+python3 "$here/interleaved.py" 60 5 bare="$build/bench/startup/bench_bare_window" \
+    one-caption="$build/bench/startup/bench_caption_window" \
+    tapestrel="$build/bench/startup/bench_startup $T/library"
 
 echo "== preview of photo-like 8K JPEGs against their full decode"
 "$build/bench/startup/bench_preview" --make "$T"
