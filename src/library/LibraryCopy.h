@@ -24,9 +24,8 @@ public:
     // `error` says why.
     static std::optional<Picture> readPicture(const QString& source, QString* error);
 
-    // Writes `picture`'s bytes into the library as `name`. The bytes go to a temporary file first (one the
-    // list leaves out), which
-    // is moved to its name only if nothing has that name yet.
+    // Writes `picture`'s bytes into the library as `name`. The bytes go to a temporary file first (one the list
+    // leaves out), which is moved to its name only if nothing has that name yet.
     Result copyIn(const Picture& picture, const QString& name);
 
     // Removes temporary files of copies that were cut short (the program ended mid-copy) and are older than an
