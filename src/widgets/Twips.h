@@ -112,12 +112,6 @@ inline int captionRoom(const QAbstractButton* button)
     return button->style()->subElementRect(contents, &option, button).width();
 }
 
-// Whether a button's caption shows whole in its room, in the font it has now.
-inline bool captionFits(const QAbstractButton* button)
-{
-    return button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() <= captionRoom(button);
-}
-
 // A button's caption in a fixed box: the system's font may be wider than the one the layout was drawn with.
 inline void fitCaption(QAbstractButton* button)
 {
