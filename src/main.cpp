@@ -5,6 +5,7 @@
 #include "main_window/MainForm.h"
 #include "platform/CallerConsole.h"
 #include "platform/Clock.h"
+#include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
 #include "remote/CommandLine.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         }
     }
 
+    const FontWarmUp fonts;
     QApplication app(argc, argv);
     describe();
     QApplication::setDesktopFileName(QStringLiteral("org.example.tapestrel"));

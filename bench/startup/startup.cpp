@@ -6,6 +6,7 @@
 #include "main_window/AppServices.h"
 #include "main_window/MainForm.h"
 #include "platform/Clock.h"
+#include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
 #include "widgets/Assets.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+    const FontWarmUp fonts;
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: bench_startup PROGRAM_FOLDER\n");

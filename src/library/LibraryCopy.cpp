@@ -5,8 +5,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QRegularExpression>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,8 +88,13 @@ LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& n
 
 bool LibraryCopy::isLeftoverName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.tapestrel-add-[A-Za-z0-9]{6}$"));
-    return pattern.match(name).hasMatch();
+    // Asked of every name in the library at each listing: the plain comparisons keep that cheap.
+    constexpr qsizetype suffixLength = 6;
+    if (name.size() != temporaryPrefix.size() + suffixLength || !name.startsWith(temporaryPrefix))
+        return false;
+    return std::all_of(name.cbegin() + temporaryPrefix.size(), name.cend(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    });
 }
 
 void LibraryCopy::sweepLeftovers() const

@@ -69,10 +69,9 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     return control;
 }
 
-QLabel* icon(QWidget* parent, const char* name, const QString& resource, const QRect& rect, bool shown)
+QLabel* icon(QWidget* parent, const char* name, const QRect& rect, bool shown)
 {
     auto* control = place<QLabel>(parent, name, rect);
-    control->setPixmap(assetPixmap(resource));
     control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     control->setVisible(shown);
     return control;
@@ -141,6 +140,7 @@ void MainForm::connectCore()
     connect(&m_core, &AppCore::entriesChanged, this, &MainForm::showEntries);
     connect(this, &MainForm::firstFrameShown, &m_core, &AppCore::followLibrary);
     connect(this, &MainForm::firstFrameShown, &m_core, &AppCore::previewCurrent);
+    connect(this, &MainForm::firstFrameShown, this, &MainForm::loadPointerPictures);
     connect(&m_core, &AppCore::pictureAdded, this, &MainForm::selectAdded);
     connect(&m_core, &AppCore::userTold, this, [this](const QString& text, const QString& title, Dialogs::Icon icon) {
         m_services.dialogs.message(this, text, title, icon);
@@ -192,7 +192,8 @@ void MainForm::buildControls()
                         twips(120, 120, 4695, 255), 0x0000FF00);
     Label2 = label(this, "Label2", QStringLiteral("HowTo"), twips(5520, 120, 615, 255), 0x00FFFFFF);
     Label2->setToolTip(QStringLiteral("How To"));
-    ImageAbout = icon(this, "ImageAbout", QStringLiteral(":/assets/about.png"), twips(4800, 0, 480, 480), true);
+    ImageAbout = icon(this, "ImageAbout", twips(4800, 0, 480, 480), true);
+    ImageAbout->setPixmap(assetPixmap(QStringLiteral(":/assets/about.png")));
     ImageAbout->setToolTip(QStringLiteral("About"));
     ImageAbout->setAccessibleName(QStringLiteral("About"));
 
@@ -240,12 +241,12 @@ void MainForm::buildControls()
     WebLabel = label(this, "WebLabel", web.host() + web.path(), twips(4680, 4080, 1335, 255),
                      0x000000FF);
 
-    // Hidden: their pictures become the pointers of the links.
-    InfoIcon = icon(this, "InfoIcon", QStringLiteral(":/assets/howto.png"), twips(3960, 3000, 480, 480), false);
+    // Hidden: their pictures become the pointers of the links (loadPointerPictures).
+    InfoIcon = icon(this, "InfoIcon", twips(3960, 3000, 480, 480), false);
     InfoIcon->setAccessibleName(QStringLiteral("How To pointer"));
-    InfoImage = icon(this, "InfoImage", QStringLiteral(":/assets/mail.png"), twips(1080, 3720, 480, 480), false);
+    InfoImage = icon(this, "InfoImage", twips(1080, 3720, 480, 480), false);
     InfoImage->setAccessibleName(QStringLiteral("E-mail pointer"));
-    WebImage = icon(this, "WebImage", QStringLiteral(":/assets/web.png"), twips(5160, 3480, 480, 480), false);
+    WebImage = icon(this, "WebImage", twips(5160, 3480, 480, 480), false);
     WebImage->setAccessibleName(QStringLiteral("Web pointer"));
 
     mnuPopUp = new QMenu(QStringLiteral("PopUp_Menu"), this);
@@ -351,10 +352,20 @@ void MainForm::paintEvent(QPaintEvent* event)
     QTimer::singleShot(0, this, [this] { emit firstFrameShown(); });
 }
 
+void MainForm::loadPointerPictures()
+{
+    if (!WebImage->pixmap().isNull())
+        return;
+    InfoIcon->setPixmap(assetPixmap(QStringLiteral(":/assets/howto.png")));
+    InfoImage->setPixmap(assetPixmap(QStringLiteral(":/assets/mail.png")));
+    WebImage->setPixmap(assetPixmap(QStringLiteral(":/assets/web.png")));
+}
+
 bool MainForm::eventFilter(QObject* watched, QEvent* event)
 {
     using Spot = HoverColours::Spot;
     if (event->type() == QEvent::Enter) {
+        loadPointerPictures(); // a pointer can reach a link before the first frame has been told of
         if (watched == WebLabel) {
             moveOver(Spot::WebLabel);
             WebLabel->setCursor(QCursor(WebImage->pixmap(), 0, 0));

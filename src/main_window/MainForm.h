@@ -86,6 +86,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The hidden pictures the links take as pointers; nothing on the first frame needs them.
+    void loadPointerPictures();
     void buildControls();
     void connectCore();
     void tickClock();

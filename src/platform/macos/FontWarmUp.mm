@@ -1,0 +1,5 @@
+#include "platform/FontWarmUp.h"
+
+// Qt asks Core Text for its fonts as it needs them: there is no configuration to read ahead.
+FontWarmUp::FontWarmUp() = default;
+FontWarmUp::~FontWarmUp() = default;
