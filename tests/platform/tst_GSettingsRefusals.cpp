@@ -3,6 +3,8 @@
 #include "platform/WallpaperSetter.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@ private slots:
     void initTestCase();
     void refusalIsClearAndTheDesktopKeepsItsPicture_data();
     void refusalIsClearAndTheDesktopKeepsItsPicture();
+    void withoutGioTheUserIsTold();
 };
 
 void TestGSettingsRefusals::initTestCase()
@@ -23,6 +26,8 @@ void TestGSettingsRefusals::initTestCase()
     // Only GNOME's background settings are installed; Cinnamon's and MATE's are not. There is no session bus, so
     // dconf cannot store anything.
     QVERIFY(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    if (qEnvironmentVariableIsSet("TAPESTREL_TEST_BROKEN_GIO"))
+        return; // the child below: its parent made the settings, and it inherits them
     const QString data = qEnvironmentVariable("TAPESTREL_TEST_TMP") + QStringLiteral("/system-data");
     const QString schemas = data + QStringLiteral("/glib-2.0/schemas");
     QVERIFY(QDir().mkpath(schemas));
@@ -73,6 +78,41 @@ void TestGSettingsRefusals::refusalIsClearAndTheDesktopKeepsItsPicture()
     QVERIFY2(result.message.contains(bitmap), qPrintable(result.message));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
              QStringList({QStringLiteral("Tapestrel-a.bmp"), QStringLiteral("Tapestrel.bmp")}));
+}
+
+// GIO is loaded when a wallpaper is first set. A system without it (or with a broken one) gets the same clear
+// refusal, not a crash. The loader's search path is read when a process starts, so the case runs in a child of this
+// program that finds a file of that name which is no library.
+void TestGSettingsRefusals::withoutGioTheUserIsTold()
+{
+    QTemporaryDir folder;
+    const QString bitmap = folder.filePath("Tapestrel.bmp");
+    if (qEnvironmentVariableIsSet("TAPESTREL_TEST_BROKEN_GIO")) {
+        QVERIFY(TestPictures::write(bitmap, "BMP", Qt::darkMagenta));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        const WallpaperSetter::Result result = makeWallpaperSetter(environment)->apply(bitmap);
+        QVERIFY(!result.ok);
+        QVERIFY(result.onceARun);
+        QVERIFY2(result.message.contains(QStringLiteral("GIO")), qPrintable(result.message));
+        QVERIFY2(result.message.contains(bitmap), qPrintable(result.message));
+        QVERIFY(QFileInfo(bitmap).isFile());
+        return;
+    }
+    QFile broken(folder.filePath("libgio-2.0.so.0"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    QVERIFY(broken.write("not a library\n") > 0);
+    broken.close();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TAPESTREL_TEST_BROKEN_GIO"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("withoutGioTheUserIsTold")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestGSettingsRefusals)
