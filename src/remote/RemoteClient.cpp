@@ -1,8 +1,9 @@
 #include "remote/RemoteClient.h"
 
+#include "platform/LocalSocket.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 
@@ -18,9 +19,8 @@ bool RemoteClient::running() const
 {
     if (m_socketPath.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    return socket.waitForConnected(1000);
+    LocalClient socket;
+    return socket.connectTo(m_socketPath, QDeadlineTimer(1000));
 }
 
 bool RemoteClient::startProgram(const QString& program, const QStringList& arguments, std::chrono::milliseconds bound,
@@ -51,21 +51,13 @@ bool RemoteClient::startProgram(const QString& program, const QStringList& argum
 Remote::Reply RemoteClient::send(const Remote::Request& request, std::chrono::milliseconds bound) const
 {
     const QDeadlineTimer deadline(bound);
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
+    LocalClient socket;
+    if (!socket.connectTo(m_socketPath, deadline))
         return failed(tr("Tapestrel is not running."));
-    socket.write(Remote::encodeRequest(request));
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+    if (!socket.write(Remote::encodeRequest(request), deadline))
         return failed(tr("The running Tapestrel did not take the request."));
-    QByteArray line;
-    while (!line.contains('\n') && line.size() <= Remote::maxLineBytes) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0 || (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(left))))
-            break;
-        line += socket.read(Remote::maxLineBytes + 1 - line.size());
-    }
-    if (!line.contains('\n')) {
+    const QByteArray line = socket.readLine(Remote::maxLineBytes + 1, deadline);
+    if (!line.endsWith('\n')) {
         if (deadline.hasExpired())
             return failed(tr("The running Tapestrel did not answer within %1 seconds.")
                               .arg(std::chrono::duration_cast<std::chrono::seconds>(bound).count()));

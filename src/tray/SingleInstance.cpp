@@ -1,13 +1,13 @@
 #include "tray/SingleInstance.h"
 
 #include "platform/InstanceSocket.h"
+#include "platform/LocalSocket.h"
 #include "remote/Protocol.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
 #include <QTimer>
@@ -46,11 +46,7 @@ SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtime
 {
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (m_server)
-        m_server->close(); // takes the socket file away, so the next start need not clear it
-}
+SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultRuntimeFolder()
 {
@@ -85,34 +81,28 @@ SingleInstance::Claim SingleInstance::claim()
         return other;
 
     // Nobody answers: whatever socket file is there was left by a program that ended without removing it.
-    QLocalServer::removeServer(m_path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_path)) {
+    // Whatever a peer sends is read only up to the longest request: a flood stays small.
+    auto server = std::make_unique<LocalServer>(Remote::maxLineBytes + 1);
+    if (!server->listen(m_path)) {
         m_problem = tr("the socket %1 cannot be opened: %2").arg(QDir::toNativeSeparators(m_path),
-                                                                 m_server->errorString());
-        delete m_server;
-        m_server = nullptr;
+                                                                 server->errorString());
         return Claim::Unguarded;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    m_server = std::move(server);
+    connect(m_server.get(), &LocalServer::connected, this, &SingleInstance::answer);
     return Claim::First;
 }
 
 SingleInstance::Claim SingleInstance::askRunningInstance()
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_path);
-    if (!socket.waitForConnected(answerTimeoutMs))
+    LocalClient socket;
+    if (!socket.connectTo(m_path, QDeadlineTimer(answerTimeoutMs)))
         return Claim::First;
-    socket.write(showRequest);
-    if (!socket.waitForBytesWritten(answerTimeoutMs)) {
+    if (!socket.write(showRequest, QDeadlineTimer(answerTimeoutMs))) {
         m_problem = tr("the running Tapestrel did not take the request");
         return Claim::NotAnswering;
     }
-    QByteArray reply;
-    while (!reply.contains('\n') && socket.waitForReadyRead(answerTimeoutMs))
-        reply += socket.readAll();
+    const QByteArray reply = socket.readLine(showAnswer.size() + 1, QDeadlineTimer(answerTimeoutMs));
     if (reply != showAnswer) {
         m_problem = tr("the running Tapestrel did not answer");
         return Claim::NotAnswering;
@@ -120,37 +110,28 @@ SingleInstance::Claim SingleInstance::askRunningInstance()
     return Claim::AlreadyRunning;
 }
 
-void SingleInstance::answer()
+void SingleInstance::answer(LocalConnection* socket)
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // Whatever is not read by then is the peer's problem: the buffer is bounded, so a flood stays small.
-        socket->setReadBufferSize(Remote::maxLineBytes + 1);
-        auto* timeout = new QTimer(socket);
-        timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, socket, [socket] { socket->abort(); });
-        timeout->start(requestTimeoutMs);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, timeout] {
-            if (timeout->isActive())
-                read(socket);
-        });
-        if (socket->bytesAvailable() > 0)
+    auto* timeout = new QTimer(socket);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, socket, &LocalConnection::abort);
+    timeout->start(requestTimeoutMs);
+    connect(socket, &LocalConnection::readyRead, this, [this, socket, timeout] {
+        if (timeout->isActive())
             read(socket);
-    }
+    });
+    if (socket->bytesAvailable() > 0)
+        read(socket);
 }
 
-void SingleInstance::read(QLocalSocket* socket)
+void SingleInstance::read(LocalConnection* socket)
 {
     // The peer is the same user, but not necessarily Tapestrel: only a whole line within the limit is looked at.
     auto* timeout = socket->findChild<QTimer*>();
-    const auto replyAndClose = [socket](const QByteArray& reply) {
-        socket->write(reply);
-        socket->disconnectFromServer(); // after the reply is written
-    };
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > Remote::maxLineBytes) {
             timeout->stop();
-            replyAndClose(Remote::encodeReply(
+            socket->replyAndClose(Remote::encodeReply(
                 {false, tr("The request is longer than %1 bytes.").arg(Remote::maxLineBytes)}));
         }
         return;
@@ -159,18 +140,18 @@ void SingleInstance::read(QLocalSocket* socket)
     QByteArray line = socket->readLine(Remote::maxLineBytes + 1);
     // Earlier versions' second start asks in these words and waits for these; so does ours.
     if (line == showRequest) {
-        replyAndClose(showAnswer);
+        socket->replyAndClose(showAnswer);
         emit showRequested();
         return;
     }
     line.chop(1);
     if (!m_handler) {
-        replyAndClose(Remote::encodeReply({false, tr("Tapestrel is not ready for requests yet.")}));
+        socket->replyAndClose(Remote::encodeReply({false, tr("Tapestrel is not ready for requests yet.")}));
         return;
     }
     // The reply may come when the peer has given up and its socket is gone.
-    m_handler(line, [socket = QPointer<QLocalSocket>(socket), replyAndClose](const QByteArray& reply) {
+    m_handler(line, [socket = QPointer<LocalConnection>(socket)](const QByteArray& reply) {
         if (socket)
-            replyAndClose(reply);
+            socket->replyAndClose(reply);
     });
 }

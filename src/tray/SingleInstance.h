@@ -5,9 +5,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class LocalConnection;
+class LocalServer;
 
 // One Tapestrel per user and library: the first start listens on a socket in the user's runtime folder, later
 // starts ask it to show its window and end. The same socket takes the command line's requests, one line each
@@ -47,11 +48,11 @@ signals:
 
 private:
     Claim askRunningInstance();
-    void answer();
-    void read(QLocalSocket* socket);
+    void answer(LocalConnection* socket);
+    void read(LocalConnection* socket);
 
     QString m_path;
     QString m_problem;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<LocalServer> m_server;
     RequestHandler m_handler;
 };

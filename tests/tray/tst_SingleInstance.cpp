@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include <future>
 
 #ifndef Q_OS_WIN
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,19 +45,37 @@ SingleInstance::Claim waitFor(std::future<SingleInstance::Claim>& claim)
 }
 
 #ifndef Q_OS_WIN // a Windows pipe ends with its program
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() < int(sizeof(address.sun_path)))
+        std::copy(name.begin(), name.end(), address.sun_path);
+    return address;
+}
+
 // What a crash leaves behind: a socket file nobody listens on.
 bool leaveStaleSocket(const QString& path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    if (fd < 0 || name.size() >= int(sizeof(address.sun_path)))
-        return false;
-    std::copy(name.begin(), name.end(), address.sun_path);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
+    const sockaddr_un address = addressOf(path);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
     return bound && QFileInfo::exists(path);
+}
+
+// A peer of the system's own, not Qt's.
+int connectRaw(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = addressOf(path);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
 }
 #endif
 
@@ -78,6 +98,7 @@ private slots:
     void otherRequestsGoToTheHandlerOrAreRefused_data();
     void otherRequestsGoToTheHandlerOrAreRefused();
     void aReplyAfterThePeerLeftGoesNowhere();
+    void aPeerThatAsksAndLeavesAtOnceEndsNothing();
     void withoutAPrivateFolderItRunsUnguarded_data();
     void withoutAPrivateFolderItRunsUnguarded();
 
@@ -290,6 +311,38 @@ void TestSingleInstance::aReplyAfterThePeerLeftGoesNowhere()
     later("done\n");
     auto again = startLater(library("lib"), runtime());
     QCOMPARE(waitFor(again), SingleInstance::Claim::AlreadyRunning);
+}
+
+void TestSingleInstance::aPeerThatAsksAndLeavesAtOnceEndsNothing()
+{
+    // The answer goes to a socket already closed: the write fails, and must not end the program.
+    SingleInstance first(library("lib"), runtime());
+    QCOMPARE(first.claim(), SingleInstance::Claim::First);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+#ifdef Q_OS_WIN
+    QLocalSocket hasty;
+    hasty.connectToServer(first.path());
+    QVERIFY(hasty.waitForConnected(3000));
+    hasty.write("show\n");
+    QVERIFY(hasty.waitForBytesWritten(3000));
+    hasty.abort();
+#else
+    // Qt's own sockets have the process ignore SIGPIPE; the program has none of them, so this case must not.
+    struct sigaction ignored {};
+    struct sigaction fatal {};
+    fatal.sa_handler = SIG_DFL;
+    QCOMPARE(::sigaction(SIGPIPE, &fatal, &ignored), 0);
+    const auto restore = qScopeGuard([&ignored] { ::sigaction(SIGPIPE, &ignored, nullptr); });
+    const int hasty = connectRaw(first.path());
+    QVERIFY(hasty >= 0);
+    QCOMPARE(::write(hasty, "show\n", 5), ssize_t(5));
+    ::close(hasty);
+#endif
+    QTRY_COMPARE(shown.size(), 1);
+    QTest::qWait(100);
+    auto later = startLater(library("lib"), runtime());
+    QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
+    QCOMPARE(shown.size(), 2);
 }
 
 void TestSingleInstance::withoutAPrivateFolderItRunsUnguarded_data()

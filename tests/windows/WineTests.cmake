@@ -38,7 +38,7 @@ tapestrel_add_test(NAME tst_Scheduler SOURCES ${tests}/scheduler/tst_Scheduler.c
 tapestrel_add_test(NAME tst_LibraryNames SOURCES ${tests}/library/tst_LibraryNames.cpp)
 tapestrel_add_test(NAME tst_LibraryCopy SOURCES ${tests}/library/tst_LibraryCopy.cpp)
 tapestrel_add_test(NAME tst_ListFile SOURCES ${tests}/main_window/tst_ListFile.cpp)
-tapestrel_add_test(NAME tst_SingleInstance SOURCES ${tests}/tray/tst_SingleInstance.cpp)
+tapestrel_add_test(NAME tst_SingleInstance SOURCES ${tests}/tray/tst_SingleInstance.cpp LINK Qt6::Network)
 tapestrel_add_test(NAME tst_AppCore SOURCES ${tests}/app/tst_AppCore.cpp)
 tapestrel_add_test(NAME tst_Protocol SOURCES ${tests}/remote/tst_Protocol.cpp)
 tapestrel_add_test(NAME tst_CommandLine SOURCES ${tests}/remote/tst_CommandLine.cpp)
