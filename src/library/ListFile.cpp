@@ -38,13 +38,18 @@ bool readThrough(const QString& path, QString* error)
         *error = file.errorString();
         return false;
     }
-    while (!file.atEnd()) {
-        if (file.readLine().isEmpty() && file.error() != QFileDevice::NoError) {
+    // Read to its end in large blocks: a library of thousands has as many lines, and this is on the way to the
+    // first frame.
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0) {
             *error = file.errorString();
             return false;
         }
+        if (got == 0)
+            return true;
     }
-    return true;
 }
 
 bool write(const QString& path, const QStringList& names, QString* error)

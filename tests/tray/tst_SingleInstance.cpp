@@ -324,7 +324,7 @@ void TestSingleInstance::aPeerThatAsksAndLeavesAtOnceEndsNothing()
     hasty.connectToServer(first.path());
     QVERIFY(hasty.waitForConnected(3000));
     hasty.write("show\n");
-    QVERIFY(hasty.waitForBytesWritten(3000));
+    QTRY_COMPARE(hasty.bytesToWrite(), qint64(0)); // a blocking wait would hold the reader, this event loop
     hasty.abort();
 #else
     // Qt's own sockets have the process ignore SIGPIPE; the program has none of them, so this case must not.
