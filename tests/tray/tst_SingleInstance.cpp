@@ -93,6 +93,7 @@ private slots:
     void withoutTheVariableTheLoginsFolderIsUsed();
     void socketIsTheUsersOnly();
     void staleSocketFromACrashDoesNotBlockTheStart();
+    void theLongestPathASocketTakesWorks();
 #endif
     void runningProgramThatDoesNotAnswerIsNotTakenOver();
     void otherRequestsGoToTheHandlerOrAreRefused_data();
@@ -214,6 +215,24 @@ void TestSingleInstance::staleSocketFromACrashDoesNotBlockTheStart()
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     auto later = startLater(library("lib"), runtime());
+    QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
+    QCOMPARE(shown.size(), 1);
+}
+
+void TestSingleInstance::theLongestPathASocketTakesWorks()
+{
+    // A socket's address holds only about a hundred bytes of path; a runtime folder deep enough to need all of them
+    // still works, so nothing the socket is made through may need more.
+    const qsizetype room = qsizetype(sizeof(sockaddr_un{}.sun_path)) - 1;
+    const qsizetype name = SingleInstance::socketPath(library("lib"), runtime()).size() - runtime().size();
+    QString deep = m_dir.path() + "/";
+    deep += QString(room - name - deep.size(), u'r');
+    QVERIFY(QDir().mkpath(deep));
+    SingleInstance first(library("lib"), deep);
+    QCOMPARE(first.claim(), SingleInstance::Claim::First);
+    QCOMPARE(QFile::encodeName(first.path()).size(), room);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    auto later = startLater(library("lib"), deep);
     QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
     QCOMPARE(shown.size(), 1);
 }

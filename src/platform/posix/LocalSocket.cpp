@@ -201,12 +201,14 @@ bool LocalServer::listen(const QString& path)
     }
     // Made in a private folder beside it, closed to others, then moved into place: nobody can connect to it in
     // between, while it is still open to all.
-    QByteArray privateFolder = file + ".XXXXXX";
+    // Its path is shorter than the socket's own, so it fits in a socket address whenever that does.
+    const qsizetype slash = file.lastIndexOf('/');
+    QByteArray privateFolder = (slash < 0 ? QByteArray(".") : file.left(slash)) + "/.tapestrel-XXXXXX";
     if (!::mkdtemp(privateFolder.data())) {
         d->error = systemError(errno);
         return false;
     }
-    const QByteArray made = privateFolder + "/socket";
+    const QByteArray made = privateFolder + "/s";
     sockaddr_un madeAddress;
     const int fd = openSocket();
     bool ok = fd >= 0 && addressOf(made, &madeAddress);
