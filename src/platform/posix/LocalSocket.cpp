@@ -18,9 +18,8 @@ namespace {
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Not inherited by the programs we start, and never blocking the event loop.
-int openSocket()
+int prepared(int fd)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0)
         return -1;
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -31,6 +30,8 @@ int openSocket()
 #endif
     return fd;
 }
+
+int openSocket() { return prepared(::socket(AF_UNIX, SOCK_STREAM, 0)); }
 
 bool addressOf(const QByteArray& path, sockaddr_un* address)
 {
@@ -238,15 +239,9 @@ bool LocalServer::listen(const QString& path)
     d->incoming = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
     connect(d->incoming, &QSocketNotifier::activated, this, [this] {
         for (;;) {
-            const int peer = ::accept(d->fd, nullptr, nullptr);
+            const int peer = prepared(::accept(d->fd, nullptr, nullptr));
             if (peer < 0)
                 return; // none waiting (or gone before it was taken)
-            ::fcntl(peer, F_SETFD, FD_CLOEXEC);
-            ::fcntl(peer, F_SETFL, ::fcntl(peer, F_GETFL) | O_NONBLOCK);
-#ifdef SO_NOSIGPIPE
-            const int on = 1;
-            ::setsockopt(peer, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
-#endif
             auto impl = std::make_unique<LocalConnection::Impl>();
             impl->fd = peer;
             impl->readLimit = d->readLimit;
