@@ -17,13 +17,17 @@ eval "$(dbus-launch --sh-syntax)"
 
 /usr/bin/convert -size 64x48 gradient:orange-navy "$T/seed.jpg"
 python3 "$here/make_pictures.py" "$T/library" 10000 "$T/seed.jpg"
+mkdir -p "$T/empty/Images"
 # A library that has not changed in the last second, as at any real start: the program reads it ahead then.
 sleep 1
 BENCH_VERBOSE=1 "$build/bench/startup/bench_startup" "$T/library"
 echo "== start-up to MainForm shown, 10,000 pictures, against a bare Qt window (goal: at most 1.5x bare)"
+# Two more references: one caption (the font configuration and the style, which any text needs) and Tapestrel with
+# an empty library (the window itself, which no library can start faster than).
 # By turns, 60 rounds: the bare window's own time moves with the machine more than the ratio may.
 python3 "$here/interleaved.py" 60 5 bare="$build/bench/startup/bench_bare_window" \
     one-caption="$build/bench/startup/bench_caption_window" \
+    empty-library="$build/bench/startup/bench_startup $T/empty" \
     tapestrel="$build/bench/startup/bench_startup $T/library"
 
 echo "== preview of photo-like 8K JPEGs against their full decode"
