@@ -279,6 +279,7 @@ void TestLibraryCopy::sweepRemovesOnlyItsOwnOldLeftovers()
         {".tapestrel-add-Zz9yX8", false, true}, // a copy that may still be going on
         {".tapestrel-add-notours.jpg", true, true},
         {".tapestrel-add-abc", true, true},
+        {".tapestrel-add-ab.jpg", true, true}, // as long as ours, but not of its letters
         {".hidden.jpg", true, true},
         {"tapestrel-add-Ab12cD", true, true},
         {"sea.jpg", true, true},

@@ -7,9 +7,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
