@@ -120,18 +120,17 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     std::unique_ptr<WallpaperSetter> wallpaperSetter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
-    AppServices services{dialogs, clock, folders, *wallpaperSetter};
+    AppServices services{dialogs, clock, folders};
 
     AppCore core(folders, clock, *wallpaperSetter);
     MainForm mainForm(core, services);
     // Every size of the icon, for the desktop's task switcher and the dialogs; the window's first frame has its own.
     QObject::connect(&mainForm, &MainForm::firstFrameShown, &mainForm,
                      [] { QApplication::setWindowIcon(applicationIcon()); });
-    QObject::connect(&mainForm, &MainForm::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&core, &AppCore::quitting, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
     CoreCommands commands(core);
     QObject::connect(&commands, &CoreCommands::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
-    QObject::connect(&commands, &CoreCommands::exitRequested, &mainForm, &MainForm::exitProgram);
     instance.setRequestHandler(
         [&commands](const QByteArray& line, const SingleInstance::Reply& reply) { answerLine(commands, line, reply); });
     mainForm.start();

@@ -74,8 +74,7 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     SystemClock clock;
     QuietDesktop desktop;
-    AppServices services{
-        dialogs, clock, Folders{folder.path(), folder.path(), folder.filePath("user-data")}, desktop};
+    AppServices services{dialogs, clock, Folders{folder.path(), folder.path(), folder.filePath("user-data")}};
     AppCore core(services.folders, clock, desktop);
     MainForm form(core, services);
     form.start();

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     SystemClock clock;
     const std::unique_ptr<WallpaperSetter> setter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
-    AppServices services{dialogs, clock, Folders{folder, folder, folder + QStringLiteral("/user-data")}, *setter};
+    AppServices services{dialogs, clock, Folders{folder, folder, folder + QStringLiteral("/user-data")}};
     AppCore core(services.folders, clock, *setter);
     MainForm form(core, services);
     QObject::connect(&form, &MainForm::firstFrameShown, &form, [] { QApplication::setWindowIcon(applicationIcon()); });

@@ -42,10 +42,10 @@ int main(int argc, char** argv)
         return 1;
     }
     bool written = false;
-    QObject::connect(&wallpaper, &Wallpaper::finished, &app, [&written](const Wallpaper::Outcome& outcome) {
-        written = outcome.written;
+    QObject::connect(&wallpaper, &Wallpaper::finished, &app, [&written](const Wallpaper::Done& done) {
+        written = done.written;
         if (!written)
-            std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
+            std::fprintf(stderr, "%s\n", qPrintable(done.writeFailure));
         QCoreApplication::quit();
     });
     wallpaper.set(*picture);

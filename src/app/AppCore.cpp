@@ -12,6 +12,26 @@
 
 #include <algorithm>
 
+namespace {
+
+using Asker = OutcomePolicy::Asker;
+
+Message cannotShow(const QString& path, const QString& error)
+{
+    return {AppCore::tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
+                .arg(QDir::toNativeSeparators(path), error)};
+}
+
+Message nameInUse(const QString& bare)
+{
+    return {QStringLiteral("There is already IMAGE File with this name: --> ") + bare +
+                QStringLiteral(" <-- Please Re-Name your IMAGE file before importing it into The "
+                               "Tapestrel. This is done to avoid image file override!"),
+            QStringLiteral("The Tapestrel - IMAGE File Name is already in USE: ") + bare, Dialogs::Icon::Information};
+}
+
+} // namespace
+
 AppCore::AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, QObject* parent)
     : QObject(parent), m_folders(std::move(folders)), m_clock(clock), m_setter(setter),
       m_copy(m_folders.libraryFolder()), m_wallpaper(m_folders.bitmapPath(), setter), m_scheduler(clock),
@@ -22,40 +42,16 @@ AppCore::AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, Q
     tmrRnd.setSingleShot(true);
     connect(&tmrRnd, &QTimer::timeout, this, &AppCore::checkNow);
     connect(&m_library, &LibraryEntries::entriesChanged, this, &AppCore::entriesChanged);
-    connect(&m_wallpaper, &Wallpaper::finished, this, &AppCore::wallpaperFinished);
+    connect(&m_wallpaper, &Wallpaper::finished, this, [this](const Wallpaper::Done& done) {
+        emit wallpaperFinished(done);
+        m_outcomes.wallpaperFinished(done);
+    });
     // The built-in picture's preview waits for the view (previewCurrent). The library is read meanwhile, while the
     // windows are made.
     m_library.readAhead(m_folders.libraryFolder());
 }
 
 AppCore::~AppCore() = default;
-
-void AppCore::tell(const QString& text, Dialogs::Icon icon, const QString& title)
-{
-    if (m_toCaller) {
-        m_toCaller->append(text);
-        return;
-    }
-    emit userTold(text, title, icon);
-}
-
-namespace {
-
-// What the user would have been told goes to the caller for as long as the scope lasts.
-class ToCaller {
-public:
-    explicit ToCaller(QStringList*& target) : m_target(target) { m_target = &m_told; }
-    ~ToCaller() { m_target = nullptr; }
-    ToCaller(const ToCaller&) = delete;
-    ToCaller& operator=(const ToCaller&) = delete;
-    QString text() const { return m_told.join(u'\n'); }
-
-private:
-    QStringList*& m_target;
-    QStringList m_told;
-};
-
-} // namespace
 
 bool AppCore::start()
 {
@@ -65,7 +61,9 @@ bool AppCore::start()
         return true;
     if (!failure.isEmpty())
         qWarning("Tapestrel start-up: %s", qPrintable(failure));
-    tell(QStringLiteral("Error Reading Data File"), Dialogs::Icon::Critical, QStringLiteral("Tapestrel Information"));
+    m_outcomes.deliver(Asker::Program,
+                       Outcome::failure({QStringLiteral("Error Reading Data File"),
+                                         QStringLiteral("Tapestrel Information"), Dialogs::Icon::Critical}));
     return false;
 }
 
@@ -87,7 +85,7 @@ bool AppCore::startUpSteps(QString* failure)
     return ListFile::readThrough(listPath, failure);
 }
 
-void AppCore::SaveData()
+Outcome AppCore::SaveData()
 {
     QString reason;
     if (!m_libraryRead) {
@@ -95,14 +93,16 @@ void AppCore::SaveData()
         reason = tr("the library folder %1 could not be read at start, so the list was left as it was")
                      .arg(QDir::toNativeSeparators(m_folders.libraryFolder()));
     } else if (ListFile::write(m_dataFile, m_library.entries(), &reason)) {
-        return;
+        return Outcome::success();
     }
+    Outcome outcome;
     if (m_saveFailureShown)
-        return;
+        return outcome;
     m_saveFailureShown = true;
     const QString file = QDir::toNativeSeparators(m_dataFile.isEmpty() ? m_folders.listFile() : m_dataFile);
-    tell(tr("The picture list %1 could not be saved: %2.\nThe pictures themselves are unchanged.").arg(file, reason),
-         Dialogs::Icon::Warning);
+    outcome.messages << Message{
+        tr("The picture list %1 could not be saved: %2.\nThe pictures themselves are unchanged.").arg(file, reason)};
+    return outcome;
 }
 
 void AppCore::setPreviewSize(const QSize& pixels)
@@ -129,180 +129,209 @@ void AppCore::makePreview()
     emit currentPictureChanged(m_preview, m_loadText);
 }
 
-bool AppCore::chooseEntry(const QString& name)
+Outcome AppCore::showFile(const QString& path, const QString& loadText)
 {
-    if (name.isEmpty())
-        return false;
-    const QString path = m_folders.entryPath(name);
     QString error;
     const std::optional<Picture> picture = Picture::fromFile(path, &error);
-    if (!picture) {
-        tell(tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
-                 .arg(QDir::toNativeSeparators(path), error),
-             Dialogs::Icon::Warning);
-        return false;
-    }
-    return showPicture(*picture, name);
+    if (!picture)
+        return Outcome::failure(cannotShow(path, error));
+    return showPicture(*picture, loadText);
 }
 
-bool AppCore::showPicture(const Picture& picture, const QString& loadText)
+Outcome AppCore::showPicture(const Picture& picture, const QString& loadText)
 {
     QString error;
     QImage preview = picture.decodeScaled(m_previewSize, &error);
-    if (preview.isNull()) {
-        tell(tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
-                 .arg(QDir::toNativeSeparators(picture.path()), error),
-             Dialogs::Icon::Warning);
-        return false;
-    }
+    if (preview.isNull())
+        return Outcome::failure(cannotShow(picture.path(), error));
     m_current = picture;
     m_preview = std::move(preview);
     m_loadText = loadText;
     emit currentPictureChanged(m_preview, m_loadText);
-    return true;
+    return Outcome::success();
 }
 
-bool AppCore::addFile(const QString& sel)
+Outcome AppCore::chooseEntry(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    return showFile(m_folders.entryPath(name), name);
+}
+
+Outcome AppCore::addFile(const QString& path)
 {
     const QString library = m_folders.libraryFolder();
-    const QString bare = LibraryNames::StripPath(sel);
-    const QString shownPath = QDir::toNativeSeparators(sel);
-    if (bare.isEmpty()) {
-        tell(tr("%1 does not name a file, so there is nothing to add.").arg(shownPath), Dialogs::Icon::Warning);
-        return false;
-    }
+    const QString bare = LibraryNames::StripPath(path);
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (bare.isEmpty())
+        return Outcome::failure({tr("%1 does not name a file, so there is nothing to add.").arg(shownPath)});
     // The list leaves out dot names, as the file manager does here.
     if (FolderListing::dotNamesHidden && bare.startsWith(u'.')) {
-        tell(tr("%1 is a hidden file: in the library it would not show in the list.\n"
-                "Please rename it so that its name does not start with a dot, then add it again.")
-                 .arg(shownPath),
-             Dialogs::Icon::Warning);
-        return false;
+        return Outcome::failure({tr("%1 is a hidden file: in the library it would not show in the list.\n"
+                                    "Please rename it so that its name does not start with a dot, then add it again.")
+                                     .arg(shownPath)});
     }
-    if (LibraryNames::CheckImageName(library, bare)) {
-        showNameInUse(bare);
-        return false;
-    }
+    if (LibraryNames::CheckImageName(library, bare))
+        return Outcome::failure(nameInUse(bare));
 
     QString error;
-    const std::optional<Picture> picture = LibraryCopy::readPicture(sel, &error);
-    if (!picture) {
-        tell(tr("%1 cannot be added: %2\nNothing was copied into the library.").arg(shownPath, error),
-             Dialogs::Icon::Warning);
-        return false;
-    }
+    const std::optional<Picture> picture = LibraryCopy::readPicture(path, &error);
+    if (!picture)
+        return Outcome::failure(
+            {tr("%1 cannot be added: %2\nNothing was copied into the library.").arg(shownPath, error)});
 
     m_copy.sweepLeftovers();
     const LibraryCopy::Result copied = m_copy.copyIn(*picture, bare);
-    if (copied.outcome == LibraryCopy::Outcome::NameInUse) {
-        showNameInUse(bare);
-        return false;
-    }
+    if (copied.outcome == LibraryCopy::Outcome::NameInUse)
+        return Outcome::failure(nameInUse(bare));
     if (copied.outcome == LibraryCopy::Outcome::Failed) {
-        tell(tr("%1 could not be copied into the library folder %2: %3\nNothing was added; the library is as it "
-                "was.")
-                 .arg(shownPath, QDir::toNativeSeparators(library), copied.message),
-             Dialogs::Icon::Warning);
-        return false;
+        return Outcome::failure({tr("%1 could not be copied into the library folder %2: %3\nNothing was added; the "
+                                    "library is as it was.")
+                                     .arg(shownPath, QDir::toNativeSeparators(library), copied.message)});
     }
 
-    showPicture(*picture, sel);
+    // Added, whether or not it can be previewed: the preview says so itself.
+    Outcome outcome = showPicture(*picture, path);
+    outcome.done = true;
     m_library.refresh();
     emit pictureAdded(bare);
-    return true;
+    return outcome;
 }
 
-void AppCore::showNameInUse(const QString& bare)
-{
-    tell(QStringLiteral("There is already IMAGE File with this name: --> ") + bare +
-             QStringLiteral(" <-- Please Re-Name your IMAGE file before importing it into The "
-                            "Tapestrel. This is done to avoid image file override!"),
-         Dialogs::Icon::Information, QStringLiteral("The Tapestrel - IMAGE File Name is already in USE: ") + bare);
-}
-
-bool AppCore::deleteEntry(const QString& name)
+Outcome AppCore::deleteEntry(const QString& name)
 {
     if (name.isEmpty())
-        return false;
+        return {};
     const QString path = m_folders.entryPath(name);
     QFile file(path);
     if (!file.remove() && LibraryNames::ImageExists(path)) {
-        tell(tr("The picture %1 could not be deleted: %2\nIt stays in the library.")
-                 .arg(QDir::toNativeSeparators(path), file.errorString()),
-             Dialogs::Icon::Warning);
-        return false;
+        return Outcome::failure({tr("The picture %1 could not be deleted: %2\nIt stays in the library.")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())});
     }
     m_library.refresh();
     emit pictureDeleted(name);
-    return true;
+    return Outcome::success();
 }
 
-void AppCore::SetWallPaper(const Picture& picture) { m_wallpaper.set(picture); }
-
-void AppCore::ChangePicture(const Picture& picture) { m_wallpaper.change(picture); }
-
-bool AppCore::applyPicture(const Picture& picture)
+Outcome AppCore::SetWallPaper()
 {
-    if (!showPicture(picture, QDir::toNativeSeparators(picture.path())))
-        return false;
-    SetWallPaper(picture);
-    return true;
+    Outcome outcome = Outcome::success();
+    outcome.wallpaper = m_wallpaper.set(m_current);
+    return outcome;
 }
 
-QString AppCore::desktopName() const { return m_setter.desktopName(); }
-
-void AppCore::wallpaperFinished(const Wallpaper::Outcome& outcome)
+Outcome AppCore::ChangePicture()
 {
-    if (outcome.reportTo == Wallpaper::ReportTo::Caller)
-        return; // the caller hears of it; the window shows nothing
-    if (outcome.written && outcome.told)
-        emit wallpaperApplied();
-    else
-        emit wallpaperFailed(outcome.message);
+    Outcome outcome = Outcome::success();
+    outcome.wallpaper = m_wallpaper.change(m_current);
+    return outcome;
 }
 
-void AppCore::setTimerSettings(std::function<TimerSettings()> settings) { m_timerSettings = std::move(settings); }
-
-TimerSettings AppCore::timerSettings() const { return m_timerSettings ? m_timerSettings() : TimerSettings(); }
-
-void AppCore::chooseTimer(bool chosen)
+Outcome AppCore::applyFile(const QString& path)
 {
-    if (chosen != m_timerChosen) {
-        m_timerChosen = chosen;
-        emit timerChosenChanged(chosen);
+    Outcome outcome = showFile(path, QDir::toNativeSeparators(path));
+    if (outcome.done)
+        outcome.wallpaper = m_wallpaper.set(m_current);
+    return outcome;
+}
+
+Outcome AppCore::changeToEntry(const QString& name, Wallpaper::Kind kind)
+{
+    const QString path = m_folders.entryPath(name);
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(path, &error);
+    if (!picture) {
+        Message message{tr("The wallpaper could not be changed to %1: %2").arg(QDir::toNativeSeparators(path), error)};
+        if (kind == Wallpaper::Kind::Change)
+            message.text += tr("\nThe timer keeps running.");
+        return Outcome::failure(message);
     }
-    if (chosen)
-        emit settingsRequested();
+    const Outcome shown = showPicture(*picture, QDir::toNativeSeparators(path));
+    if (!shown)
+        return shown;
+    return kind == Wallpaper::Kind::Change ? ChangePicture() : SetWallPaper();
 }
 
-bool AppCore::startChanges()
+Outcome AppCore::step(Scheduler::Step step)
 {
-    if (!m_timerChosen) {
-        tell(QStringLiteral("Please Select Timer Properties before starting the Tapestrel!"), Dialogs::Icon::Critical,
-             QStringLiteral("Tapestrel Information"));
-        emit timerChoiceMissing();
-        return false;
+    const QString library = m_folders.libraryFolder();
+    const QStringList entries = m_library.entries();
+    const Scheduler::Decision decision =
+        m_scheduler.step(step, m_settings.schedule, entries,
+                         [&library](const QString& name) { return PictureLibrary::holds(library, name); });
+    QList<Message> gone;
+    if (!decision.gone.isEmpty()) {
+        m_library.takeOff(decision.gone);
+        gone << goneMessage(decision.gone);
     }
-    const QString refusal = m_scheduler.start(timerSettings());
-    if (!refusal.isEmpty()) {
-        tell(refusal, Dialogs::Icon::Warning);
-        return false;
+    if (!decision.position) {
+        return Outcome::failure({decision.gone.size() == entries.size()
+                                     ? tr("There are no pictures in the library to change to.")
+                                     : tr("There is no earlier picture to go back to.")});
     }
+    Outcome outcome = changeToEntry(entries.at(*decision.position), Wallpaper::Kind::Set);
+    if (outcome.done)
+        outcome.messages = gone + outcome.messages;
+    return outcome;
+}
+
+Outcome AppCore::startChanges()
+{
+    if (!m_settings.timerChosen) {
+        Outcome outcome = Outcome::failure({QStringLiteral("Please Select Timer Properties before starting the Tapestrel!"),
+                                            QStringLiteral("Tapestrel Information"), Dialogs::Icon::Critical});
+        outcome.timerNotChosen = true;
+        return outcome;
+    }
+    const QString refusal = m_scheduler.start(m_settings.schedule);
+    if (!refusal.isEmpty())
+        return Outcome::failure({refusal});
     planNextCheck();
     emit changesStarted();
-    return true;
+    return Outcome::success();
 }
 
-void AppCore::stopChanges()
+Outcome AppCore::stopChanges()
 {
     const bool wasRunning = m_scheduler.isRunning();
     m_scheduler.stop();
     tmrRnd.stop();
     if (wasRunning)
         emit changesStopped();
+    return Outcome::success();
 }
 
-QDateTime AppCore::nextChange() const { return m_scheduler.nextDue(timerSettings()); }
+void AppCore::chooseTimer(bool chosen)
+{
+    if (chosen != m_settings.timerChosen) {
+        m_settings.timerChosen = chosen;
+        emit timerChosenChanged(chosen);
+    }
+    if (chosen)
+        emit settingsRequested();
+}
+
+void AppCore::changeSchedule(const Schedule& schedule)
+{
+    m_settings.schedule = schedule;
+    // What is due next may have changed.
+    if (m_scheduler.isRunning())
+        checkNow();
+}
+
+void AppCore::quit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    m_outcomes.deliver(Asker::Program, SaveData());
+    stopChanges();
+    emit quitting();
+}
+
+QString AppCore::desktopName() const { return m_setter.desktopName(); }
+
+QDateTime AppCore::nextChange() const { return m_scheduler.nextDue(m_settings.schedule); }
 
 void AppCore::checkNow()
 {
@@ -314,129 +343,46 @@ void AppCore::checkNow()
         return;
     }
     m_changing = true;
+    m_outcomes.deliver(Asker::Program, scheduledChange());
+    m_changing = false;
+    planNextCheck();
+}
+
+Outcome AppCore::scheduledChange()
+{
     const QString library = m_folders.libraryFolder();
     const QStringList entries = m_library.entries();
     const Scheduler::Decision decision =
-        m_scheduler.check(timerSettings(), entries,
+        m_scheduler.check(m_settings.schedule, entries,
                           [&library](const QString& name) { return PictureLibrary::holds(library, name); });
     // Pictures deleted by another program since the entries last followed the folder: off the list, so that they
     // are neither tried nor reported again.
     if (!decision.gone.isEmpty())
         m_library.takeOff(decision.gone);
-    if (decision.due && decision.intervalMode && !m_timerChosen) {
+    if (decision.due && decision.intervalMode && !m_settings.timerChosen) {
         // The timer runs, so the box says so again; as a click on it would, that brings up the settings.
         chooseTimer(true);
     }
+    Outcome outcome = Outcome::success();
     if (decision.position)
-        applyEntry(entries.at(*decision.position));
+        outcome = changeToEntry(entries.at(*decision.position), Wallpaper::Kind::Change);
     if (!decision.gone.isEmpty())
-        reportGone(decision.gone);
-    m_changing = false;
-    planNextCheck();
+        outcome.messages << goneMessage(decision.gone);
+    return outcome;
 }
 
-void AppCore::applyEntry(const QString& name)
-{
-    const QString path = m_folders.entryPath(name);
-    QString error;
-    const std::optional<Picture> picture = Picture::fromFile(path, &error);
-    if (!picture) {
-        tell(tr("The wallpaper could not be changed to %1: %2\nThe timer keeps running.")
-                 .arg(QDir::toNativeSeparators(path), error),
-             Dialogs::Icon::Warning);
-        return;
-    }
-    // The preview tells the user itself when it cannot show the picture.
-    if (!showPicture(*picture, QDir::toNativeSeparators(path)))
-        return;
-    m_currentPicture = m_loadText;
-    ChangePicture(*picture);
-}
-
-void AppCore::reportGone(const QStringList& names) { tell(goneText(names), Dialogs::Icon::Warning); }
-
-QString AppCore::goneText(const QStringList& names) const
+Message AppCore::goneMessage(const QStringList& names) const
 {
     QStringList paths;
     for (const QString& name : names)
         paths << QDir::toNativeSeparators(m_folders.entryPath(name));
-    const QString text =
-        paths.size() == 1
-            ? tr("The picture %1 is no longer in the library folder, so it was taken off the list.\nThe timer keeps "
-                 "running with the pictures that are left.")
-                  .arg(paths.first())
-            : tr("These pictures are no longer in the library folder, so they were taken off the list:\n%1\nThe timer "
-                 "keeps running with the pictures that are left.")
-                  .arg(paths.join(u'\n'));
-    return text;
-}
-
-AppCore::CallerResult AppCore::startForCaller()
-{
-    CallerResult result;
-    if (!m_timerChosen) {
-        // Said to the caller only: the window's box is not marked, since nobody pressed anything there.
-        result.failure = QStringLiteral("Please Select Timer Properties before starting the Tapestrel!");
-        return result;
-    }
-    const ToCaller told(m_toCaller);
-    if (!startChanges())
-        result.failure = told.text();
-    return result;
-}
-
-AppCore::CallerResult AppCore::stepForCaller(Scheduler::Step step)
-{
-    CallerResult result;
-    const QString library = m_folders.libraryFolder();
-    const QStringList entries = m_library.entries();
-    const Scheduler::Decision decision =
-        m_scheduler.step(step, timerSettings(), entries,
-                         [&library](const QString& name) { return PictureLibrary::holds(library, name); });
-    if (!decision.gone.isEmpty()) {
-        m_library.takeOff(decision.gone);
-        result.note = goneText(decision.gone);
-    }
-    if (!decision.position) {
-        result.failure = decision.gone.size() == entries.size()
-                             ? tr("There are no pictures in the library to change to.")
-                             : tr("There is no earlier picture to go back to.");
-        return result;
-    }
-    const QString path = m_folders.entryPath(entries.at(*decision.position));
-    QString error;
-    const std::optional<Picture> picture = Picture::fromFile(path, &error);
-    if (!picture) {
-        result.failure = tr("The wallpaper could not be changed to %1: %2").arg(QDir::toNativeSeparators(path), error);
-        return result;
-    }
-    const ToCaller told(m_toCaller);
-    if (!showPicture(*picture, QDir::toNativeSeparators(path))) {
-        result.failure = told.text();
-        return result;
-    }
-    m_currentPicture = m_loadText;
-    result.wallpaper = m_wallpaper.set(*picture, Wallpaper::ReportTo::Caller);
-    return result;
-}
-
-AppCore::CallerResult AppCore::setForCaller(const QString& path)
-{
-    CallerResult result;
-    QString error;
-    const std::optional<Picture> picture = Picture::fromFile(path, &error);
-    if (!picture) {
-        result.failure = tr("The picture %1 cannot be shown: %2\nThe preview keeps the picture it had.")
-                             .arg(QDir::toNativeSeparators(path), error);
-        return result;
-    }
-    const ToCaller told(m_toCaller);
-    if (!showPicture(*picture, QDir::toNativeSeparators(path))) {
-        result.failure = told.text();
-        return result;
-    }
-    result.wallpaper = m_wallpaper.set(*picture, Wallpaper::ReportTo::Caller);
-    return result;
+    return {paths.size() == 1
+                ? tr("The picture %1 is no longer in the library folder, so it was taken off the list.\nThe timer keeps "
+                     "running with the pictures that are left.")
+                      .arg(paths.first())
+                : tr("These pictures are no longer in the library folder, so they were taken off the list:\n%1\nThe "
+                     "timer keeps running with the pictures that are left.")
+                      .arg(paths.join(u'\n'))};
 }
 
 void AppCore::planNextCheck()
@@ -450,7 +396,7 @@ void AppCore::planNextCheck()
         m_checkMissed = false;
     } else {
         const QDateTime now = m_clock.now();
-        const QDateTime due = m_scheduler.nextDue(timerSettings());
+        const QDateTime due = m_scheduler.nextDue(m_settings.schedule);
         wait = due.isValid() ? now.msecsTo(due) : longestSleepMs;
         // Due again within the second just checked (no interval at all): the next check is the next second.
         if (wait <= 0)

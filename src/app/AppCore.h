@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/Outcome.h"
+#include "app/OutcomePolicy.h"
 #include "library/LibraryCopy.h"
 #include "library/LibraryEntries.h"
 #include "library/Picture.h"
-#include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "scheduler/Scheduler.h"
+#include "settings/Settings.h"
 #include "wallpaper/Wallpaper.h"
 
 #include <QDateTime>
@@ -14,14 +16,14 @@
 #include <QSize>
 #include <QTimer>
 
-#include <functional>
-
 class Clock;
 class WallpaperSetter;
 
 // The program without its windows: the library's entries, the current picture, the wallpaper, the scheduled
-// changes and the list file. The windows, the tray and the command line turn what the user does into the calls
-// below and show what the signals report; nothing here opens a window or a message box.
+// changes, the settings and the list file. Each thing the user can do is one intent below, whoever asks for it (a
+// window, the tray, the command line); it reports how it went as an Outcome, which OutcomePolicy hands to whoever
+// asked. What the program does on its own (the scheduled changes, the start) it hands to the policy itself. Nothing
+// here opens a window or a message box.
 class AppCore final : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
 
     AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, QObject* parent = nullptr);
     ~AppCore() override;
+
+    // Who hears the outcomes of the intents below, and in which words.
+    OutcomePolicy& outcomes() { return m_outcomes; }
 
     // Start-up: the library folder (made on a first run) and "wallppr.txt" (created, then read through). False when
     // a step failed; the user is told, and the program goes on with what it has.
@@ -40,8 +45,8 @@ public:
     static constexpr int followAtLatestMs = 1000;
     // Whether the library folder was read at start: until it is, the list file is never written.
     bool libraryRead() const { return m_libraryRead; }
-    // Writes "wallppr.txt" from the entries, telling the user once per run if it cannot.
-    void SaveData();
+    // Writes "wallppr.txt" from the entries. A failure is in the outcome the first time in a run only.
+    Outcome SaveData();
     const QString& DataFile() const { return m_dataFile; }
     const Folders& folders() const { return m_folders; }
 
@@ -62,63 +67,47 @@ public:
     // which does not wait for the built-in picture's decoding.
     void previewCurrent();
 
-    // Makes the library entry `name` the current picture. False (the user told, nothing changed) when it cannot.
-    bool chooseEntry(const QString& name);
-    // Makes `picture` the current picture, `loadText` saying where it came from. False (the user told, nothing
-    // changed) when it cannot be shown.
-    bool showPicture(const Picture& picture, const QString& loadText);
-
-    // Adds the picture file at `sel` to the library and makes it current, telling the user why when it cannot.
-    bool addFile(const QString& sel);
-    // Deletes the library entry `name`'s file. The current picture stays: it holds its own bytes.
-    bool deleteEntry(const QString& name);
+    // The intents.
+    // The library entry `name` becomes the current picture.
+    Outcome chooseEntry(const QString& name);
+    // The picture file at `path` is copied into the library and becomes the current picture.
+    Outcome addFile(const QString& path);
+    // The library entry `name`'s file is deleted. The current picture stays: it holds its own bytes.
+    Outcome deleteEntry(const QString& name);
     LibraryCopy& copier() { return m_copy; }
-
-    // "Set Wall Paper": `picture` becomes the wallpaper, and every failure is told. Returns at once;
-    // wallpaperApplied() or wallpaperFailed() tells how it went.
-    void SetWallPaper(const Picture& picture);
-    // The scheduler's way: the desktop is told even when the bitmap could not be written, and a failure that goes
-    // on is told once.
-    void ChangePicture(const Picture& picture);
-    // Any picture, not only a library entry: it becomes the current picture, then the wallpaper as "Set Wall Paper"
-    // makes it. False (the user told) when it cannot be shown.
-    bool applyPicture(const Picture& picture);
-    Wallpaper& wallpaper() { return m_wallpaper; }
-    const Wallpaper& wallpaper() const { return m_wallpaper; }
-    // The desktop the wallpaper goes to, in words.
-    QString desktopName() const;
-
-    // The timer settings as they are now; asked at every check, so a change in them is seen at the next one.
-    void setTimerSettings(std::function<TimerSettings()> settings);
-    TimerSettings timerSettings() const;
-    // "Timer Wallpaper Change": whether the user has the timer in mind. Checking it asks for the settings.
+    // "Set Wall Paper": the current picture becomes the wallpaper.
+    Outcome SetWallPaper();
+    // The scheduler's way of making the current picture the wallpaper: the desktop is told even when the bitmap
+    // could not be written, so it shows the one already there.
+    Outcome ChangePicture();
+    // The picture file at `path` is previewed and becomes the wallpaper, as "Set Wall Paper" makes it; the library
+    // is left as it is.
+    Outcome applyFile(const QString& path);
+    // The next or the previous picture, as the schedule in force picks it, becomes the wallpaper.
+    Outcome step(Scheduler::Step step);
+    // The scheduled changes start ("Ok (Minimize)"), or stop.
+    Outcome startChanges();
+    Outcome stopChanges();
+    // "Timer Wallpaper Change": whether the user has the timer in mind. Checking it asks for the timer settings.
     void chooseTimer(bool chosen);
-    bool timerChosen() const { return m_timerChosen; }
-    // Starts the scheduled changes; false (the user told) when the timer is not chosen or its settings make no time.
-    bool startChanges();
-    void stopChanges();
+    // The timer settings the user confirmed; the next check goes by them.
+    void changeSchedule(const Schedule& schedule);
+    // The list is written, the changes stop, and quitting() tells the views to close. Once; later calls do nothing.
+    void quit();
+
+    const Settings& settings() const { return m_settings; }
+    bool timerChosen() const { return m_settings.timerChosen; }
     bool changesRunning() const { return m_scheduler.isRunning(); }
     // When the next change falls due; invalid while the changes are stopped.
     QDateTime nextChange() const;
     // Looks at once whether a change is due and makes it, as `tmrRnd` does when it wakes.
     void checkNow();
     const Scheduler& scheduler() const { return m_scheduler; }
-    // The full path the last scheduled change handed to the wallpaper.
-    const QString& CurrentPicture() const { return m_currentPicture; }
 
-    // Requests from outside the windows (the command line). Nothing is told to the user: what the windows would
-    // say goes to the caller, and a wallpaper it asks for reports to it alone (Wallpaper::ReportTo::Caller).
-    struct CallerResult {
-        QString failure;       // why nothing was done; empty when it was
-        QString note;          // for the caller even when it worked: pictures found gone
-        quint64 wallpaper = 0; // the wallpaper request whose outcome completes the answer, when one was made
-    };
-    // "Ok (Minimize)" without the minimizing.
-    CallerResult startForCaller();
-    // The next or the previous picture, as the timer settings in force pick it, becomes the wallpaper.
-    CallerResult stepForCaller(Scheduler::Step step);
-    // The picture file at `path` is previewed and becomes the wallpaper; the library is left as it is.
-    CallerResult setForCaller(const QString& path);
+    Wallpaper& wallpaper() { return m_wallpaper; }
+    const Wallpaper& wallpaper() const { return m_wallpaper; }
+    // The desktop the wallpaper goes to, in words.
+    QString desktopName() const;
 
     QTimer tmrRnd;
 
@@ -128,48 +117,43 @@ signals:
     void currentPictureChanged(const QImage& preview, const QString& loadText);
     void pictureAdded(const QString& name);
     void pictureDeleted(const QString& name);
-    void wallpaperApplied();
-    // `message` is for the user; empty when a failure already told goes on.
-    void wallpaperFailed(const QString& message);
+    // A wallpaper request has run.
+    void wallpaperFinished(const Wallpaper::Done& done);
     void changesStarted();
     void changesStopped();
     void timerChosenChanged(bool chosen);
     // The timer settings are to be shown: the user checked the box, or a change found it unchecked.
     void settingsRequested();
-    // The changes cannot start because the timer is not chosen.
-    void timerChoiceMissing();
-    // Something the user is to read now.
-    void userTold(const QString& text, const QString& title, Dialogs::Icon icon);
+    // The program is ending: the views close.
+    void quitting();
 
 private:
     bool startUpSteps(QString* failure);
-    void tell(const QString& text, Dialogs::Icon icon, const QString& title = applicationTitle());
-    void showNameInUse(const QString& bare);
-    void wallpaperFinished(const Wallpaper::Outcome& outcome);
-    void applyEntry(const QString& name);
-    void reportGone(const QStringList& names);
-    QString goneText(const QStringList& names) const;
+    Outcome showPicture(const Picture& picture, const QString& loadText);
+    Outcome showFile(const QString& path, const QString& loadText);
+    Outcome changeToEntry(const QString& name, Wallpaper::Kind kind);
+    Outcome scheduledChange();
+    Message goneMessage(const QStringList& names) const;
     void planNextCheck();
     void makePreview();
 
     Folders m_folders;
     const Clock& m_clock;
     WallpaperSetter& m_setter;
+    OutcomePolicy m_outcomes;
     LibraryEntries m_library;
     LibraryCopy m_copy;
     Wallpaper m_wallpaper;
     Scheduler m_scheduler;
-    std::function<TimerSettings()> m_timerSettings;
+    Settings m_settings;
     Picture m_current;
     QImage m_preview;
     QString m_loadText;
     QSize m_previewSize{136, 136};
     QString m_dataFile;
-    QString m_currentPicture;
     bool m_libraryRead = false;
     bool m_saveFailureShown = false;
-    bool m_timerChosen = false;
     bool m_changing = false;    // a change is being made; its messages may be open
     bool m_checkMissed = false; // a check came while one was being made
-    QStringList* m_toCaller = nullptr; // while a caller's request runs: what would be told to the user
+    bool m_quitting = false;
 };

@@ -2,24 +2,21 @@
 
 #include <QTimer>
 
-CoreCommands::CoreCommands(AppCore& core) : m_core(core)
+CoreCommands::CoreCommands(AppCore& core) : m_core(core) {}
+
+void CoreCommands::answer(const Outcome& outcome, const Answer& reply)
 {
-    connect(&core.wallpaper(), &Wallpaper::finished, this, &CoreCommands::wallpaperApplied);
+    m_core.outcomes().deliver(OutcomePolicy::Asker::Caller, outcome,
+                              [reply](const Outcome& complete) { reply({complete.done, complete.text()}); });
 }
 
-void CoreCommands::next(Answer reply) { step(Scheduler::Step::Next, std::move(reply)); }
+void CoreCommands::next(Answer reply) { answer(m_core.step(Scheduler::Step::Next), reply); }
 
-void CoreCommands::previous(Answer reply) { step(Scheduler::Step::Previous, std::move(reply)); }
+void CoreCommands::previous(Answer reply) { answer(m_core.step(Scheduler::Step::Previous), reply); }
 
-void CoreCommands::step(Scheduler::Step step, Answer reply) { answer(m_core.stepForCaller(step), std::move(reply)); }
+void CoreCommands::start(Answer reply) { answer(m_core.startChanges(), reply); }
 
-void CoreCommands::start(Answer reply) { answer(m_core.startForCaller(), std::move(reply)); }
-
-void CoreCommands::stop(Answer reply)
-{
-    m_core.stopChanges();
-    reply({true, QString()});
-}
+void CoreCommands::stop(Answer reply) { answer(m_core.stopChanges(), reply); }
 
 void CoreCommands::show(Answer reply)
 {
@@ -30,11 +27,11 @@ void CoreCommands::show(Answer reply)
 void CoreCommands::quit(Answer reply)
 {
     reply({true, QString()});
-    // After the reply has left: "Exit" ends the event loop that sends it.
-    QTimer::singleShot(0, this, &CoreCommands::exitRequested);
+    // After the reply has left: quitting ends the event loop that sends it.
+    QTimer::singleShot(0, &m_core, &AppCore::quit);
 }
 
-void CoreCommands::set(const QString& path, Answer reply) { answer(m_core.setForCaller(path), std::move(reply)); }
+void CoreCommands::set(const QString& path, Answer reply) { answer(m_core.applyFile(path), reply); }
 
 void CoreCommands::status(Answer reply)
 {
@@ -44,30 +41,4 @@ void CoreCommands::status(Answer reply)
     status.nextChange = m_core.nextChange();
     status.desktop = m_core.desktopName();
     reply({true, statusText(status)});
-}
-
-void CoreCommands::answer(const AppCore::CallerResult& result, Answer reply)
-{
-    if (!result.failure.isEmpty())
-        return reply({false, result.failure});
-    if (result.wallpaper == 0)
-        return reply({true, result.note});
-    m_waiting.append({result.wallpaper, result.note, std::move(reply)});
-}
-
-void CoreCommands::wallpaperApplied(const Wallpaper::Outcome& outcome)
-{
-    // A request still waiting when a later one was asked for was replaced by it: the later one's outcome is its own.
-    for (qsizetype n = 0; n < m_waiting.size();) {
-        if (m_waiting.at(n).wallpaper > outcome.number) {
-            ++n;
-            continue;
-        }
-        const Waiting waiting = m_waiting.takeAt(n);
-        const bool ok = outcome.written && outcome.told;
-        QString message = ok ? waiting.note : outcome.message;
-        if (!ok && message.isEmpty())
-            message = tr("The wallpaper could not be changed.");
-        waiting.reply({ok, message});
-    }
 }

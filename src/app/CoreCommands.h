@@ -1,16 +1,13 @@
 #pragma once
 
-#include "remote/CommandTarget.h"
 #include "app/AppCore.h"
-#include "scheduler/Scheduler.h"
-#include "wallpaper/Wallpaper.h"
+#include "remote/CommandTarget.h"
 
-#include <QList>
 #include <QObject>
 
-
-// The command line's requests carried out by the core; it only forwards them and waits for the wallpaper's
-// outcome to answer. Showing the window and ending the program are the windows' to do: it asks for them.
+// The command line's requests: each is the core's intent of the same name, and its outcome goes back to the caller
+// (OutcomePolicy answers once the wallpaper it asked for has run). Showing the window is the windows' to do: it asks
+// for it.
 class CoreCommands final : public QObject, public CommandTarget {
     Q_OBJECT
 public:
@@ -27,19 +24,9 @@ public:
 
 signals:
     void showRequested();
-    // As "Exit": the list is saved and the program ends. Asked for after the reply has left.
-    void exitRequested();
 
 private:
-    void step(Scheduler::Step step, Answer reply);
-    void answer(const AppCore::CallerResult& result, Answer reply);
-    void wallpaperApplied(const Wallpaper::Outcome& outcome);
+    void answer(const Outcome& outcome, const Answer& reply);
 
-    struct Waiting {
-        quint64 wallpaper;
-        QString note;
-        Answer reply;
-    };
     AppCore& m_core;
-    QList<Waiting> m_waiting;
 };

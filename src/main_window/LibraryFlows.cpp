@@ -41,7 +41,7 @@ void LibraryFlows::AddImage()
         PictureFormats::installed().dialogFilters());
     if (!sel)
         return;
-    m_core.addFile(*sel);
+    ask(m_core.addFile(*sel));
 }
 
 void LibraryFlows::deleteSelected()
@@ -70,7 +70,12 @@ void LibraryFlows::deleteSelected()
                           QStringLiteral("Tapestrel - Deletion was Cancelled"), Dialogs::Icon::Critical);
         return;
     }
-    m_core.deleteEntry(name);
+    ask(m_core.deleteEntry(name));
+}
+
+void LibraryFlows::ask(const Outcome& outcome)
+{
+    m_core.outcomes().deliver(OutcomePolicy::Asker::Window, outcome);
 }
 
 QStringList LibraryFlows::droppedFiles(const QDropEvent& event)
@@ -128,7 +133,7 @@ bool LibraryFlows::eventFilter(QObject* watched, QEvent* event)
         // The file manager waits for the drop to end; the adds and their messages come after that.
         QTimer::singleShot(0, this, [this, files] {
             for (const QString& file : files)
-                m_core.addFile(file);
+                ask(m_core.addFile(file));
         });
         return true;
     }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class AppCore;
+struct Outcome;
 class Dialogs;
 class PictureList;
 class QDropEvent;
@@ -29,6 +30,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whatever the outcome of what the user asked for here says, the user reads.
+    void ask(const Outcome& outcome);
+
     AppCore& m_core;
     Dialogs& m_dialogs;
     QWidget& m_window;

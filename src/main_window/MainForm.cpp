@@ -111,11 +111,8 @@ MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
     txtLoad->setAcceptDrops(false);
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &MainForm::tickClock);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        m_core.SaveData();
-        exitProgram();
-    });
-    connect(mnuExit, &QAction::triggered, this, &MainForm::exitProgram);
+    connect(cmdCancel, &QPushButton::clicked, &m_core, &AppCore::quit);
+    connect(mnuExit, &QAction::triggered, &m_core, &AppCore::quit);
     connect(cmdAddImg, &QPushButton::clicked, m_libraryFlows, &LibraryFlows::AddImage);
     connect(cmdDelete, &QPushButton::clicked, m_libraryFlows, &LibraryFlows::deleteSelected);
     connect(mnuShow, &QAction::triggered, m_tray, &Tray::restore);
@@ -142,36 +139,41 @@ void MainForm::connectCore()
     connect(this, &MainForm::firstFrameShown, &m_core, &AppCore::previewCurrent);
     connect(this, &MainForm::firstFrameShown, this, &MainForm::loadPointerPictures);
     connect(&m_core, &AppCore::pictureAdded, this, &MainForm::selectAdded);
-    connect(&m_core, &AppCore::userTold, this, [this](const QString& text, const QString& title, Dialogs::Icon icon) {
-        m_services.dialogs.message(this, text, title, icon);
-    });
-    connect(&m_core, &AppCore::wallpaperFailed, this, [this](const QString& message) {
-        if (!message.isEmpty())
-            m_services.dialogs.message(this, message, applicationTitle(), Dialogs::Icon::Warning);
-    });
-    connect(lstPic, &PictureList::entryChosen, this, [this](int position) { m_core.chooseEntry(lstPic->entry(position)); });
+    connect(&m_core.outcomes(), &OutcomePolicy::told, this,
+            [this](const Message& message) { m_services.dialogs.message(this, message.text, message.title, message.icon); });
+    connect(lstPic, &PictureList::entryChosen, this, [this](int position) { ask(m_core.chooseEntry(lstPic->entry(position))); });
     connect(lstPic, &PictureList::takeOffRequested, &m_core, &AppCore::takeOffEntry);
-    connect(cmdSet1, &QPushButton::clicked, &m_core, [this] { m_core.SetWallPaper(m_core.currentPicture()); });
+    connect(cmdSet1, &QPushButton::clicked, this, [this] { ask(m_core.SetWallPaper()); });
 
-    // The timer: the box asks for the settings, "Ok (Minimize)" starts the changes, "Stop Timer" stops them.
+    // The timer: the box asks for the settings, "Ok (Minimize)" starts the changes and minimizes, "Stop Timer" stops
+    // them.
     connect(chkRnd, &QCheckBox::clicked, &m_core, &AppCore::chooseTimer);
-    connect(cmdOK, &QPushButton::clicked, &m_core, &AppCore::startChanges);
-    connect(cmdStop, &QPushButton::clicked, &m_core, &AppCore::stopChanges);
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        const Outcome started = m_core.startChanges();
+        if (started.timerNotChosen)
+            setTextColour(chkRnd, 0x00000FFF);
+        ask(started);
+        if (started.done)
+            showMinimized();
+    });
+    connect(cmdStop, &QPushButton::clicked, this, [this] { ask(m_core.stopChanges()); });
     connect(&m_core, &AppCore::timerChosenChanged, chkRnd, &QCheckBox::setChecked);
     connect(&m_core, &AppCore::settingsRequested, this, [this] { setTextColour(chkRnd, 0x00000000); });
-    connect(&m_core, &AppCore::timerChoiceMissing, this, [this] { setTextColour(chkRnd, 0x00000FFF); });
-    connect(&m_core, &AppCore::changesStarted, this, [this] {
-        cmdStop->setEnabled(true);
-        showMinimized();
-    });
+    connect(&m_core, &AppCore::changesStarted, this, [this] { cmdStop->setEnabled(true); });
     connect(&m_core, &AppCore::changesStopped, this, [this] { cmdStop->setEnabled(false); });
-    // The program is ending: no icon is left behind to lead nowhere, About goes, and no more changes.
-    connect(this, &MainForm::unloading, m_tray, &Tray::removeIcon);
-    connect(this, &MainForm::unloading, m_aboutLinks, &AboutLinks::closeAbout);
-    connect(this, &MainForm::unloading, this, [this] {
-        m_core.stopChanges();
+    // The program is ending: no icon is left behind to lead nowhere, About and the settings go, and the window
+    // closes.
+    connect(&m_core, &AppCore::quitting, m_tray, &Tray::removeIcon);
+    connect(&m_core, &AppCore::quitting, m_aboutLinks, &AboutLinks::closeAbout);
+    connect(&m_core, &AppCore::quitting, this, [this] {
         m_scheduler->hideSettings();
+        close();
     });
+}
+
+void MainForm::ask(const Outcome& outcome)
+{
+    m_core.outcomes().deliver(OutcomePolicy::Asker::Window, outcome);
 }
 
 void MainForm::buildControls()
@@ -309,15 +311,11 @@ void MainForm::tickClock()
                          clock.dateText());
 }
 
-void MainForm::exitProgram() { close(); }
-
 void MainForm::closeEvent(QCloseEvent* event)
 {
     // Every way of closing ends the program: a hidden process with no window would be lost to the user.
-    m_core.SaveData();
-    emit unloading();
     event->accept();
-    emit quitRequested();
+    m_core.quit();
 }
 
 void MainForm::showEvent(QShowEvent* event)

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+struct Outcome;
 class AboutLinks;
 class AppCore;
 struct AppServices;
@@ -29,11 +30,8 @@ public:
 
     // The start-up sequence; ends by showing the window, even after a failure.
     void start();
-    // Ends the program as "E&xit" does: the window closes, the list is saved.
-    void exitProgram();
 
     AppCore& core() const { return m_core; }
-    AppServices& services() const { return m_services; }
     // Adding and deleting pictures: "Add Picture", a click on the preview, dropped files, "Delete Picture".
     LibraryFlows& libraryFlows() const { return *m_libraryFlows; }
     // The timer settings window.
@@ -70,10 +68,6 @@ public:
     QAction* mnuExit;
 
 signals:
-    // The window unloads (any way it closes); whatever it shows elsewhere, such as a tray icon, goes with it.
-    void unloading();
-    // The program is to end now.
-    void quitRequested();
     // Once, straight after the window's first frame: what that frame does not need starts then.
     void firstFrameShown();
 
@@ -90,6 +84,8 @@ private:
     void loadPointerPictures();
     void buildControls();
     void connectCore();
+    // Whatever the outcome of what the user asked for here says, the user reads.
+    void ask(const Outcome& outcome);
     void tickClock();
     void showCurrent(const QImage& preview, const QString& loadText);
     void showEntries();

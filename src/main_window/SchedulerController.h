@@ -10,8 +10,7 @@ class QWidget;
 class frmTimer;
 
 // The timer settings window beside the main window: it comes up in the main window's place when the core asks for
-// the settings, hands the core its settings whenever the core reads them, and brings the main window back when it
-// goes.
+// the settings, and when it goes it brings the main window back and hands the core the schedule it holds.
 class SchedulerController final : public QObject {
     Q_OBJECT
 public:

@@ -27,30 +27,26 @@ QDateTime Scheduler::nowToTheSecond() const
     return now.addMSecs(-now.time().msec());
 }
 
-QString Scheduler::start(const TimerSettings& settings)
+QString Scheduler::start(const Schedule& schedule)
 {
-    QString refusal = TimerRules::refuseStart(settings);
-    if (!refusal.isEmpty())
-        return refusal;
+    if (!schedule.startRefusal.isEmpty())
+        return schedule.startRefusal;
     const QDateTime now = nowToTheSecond();
     m_running = true;
     m_lastChange = now;
-    m_changeInterval = *TimerRules::wholeMinutesOrSeconds(settings.minutes) * 60 +
-                       *TimerRules::wholeMinutesOrSeconds(settings.seconds);
-    m_changeAt = TimerRules::timeOfDay(settings.changeAt);
+    m_changeInterval = int(schedule.interval.count());
+    m_changeAt = schedule.changeAt;
     // A time already past today waits for tomorrow's.
     m_nextAt = m_changeAt ? firstAtOrAfter(now, *m_changeAt) : QDateTime();
     return QString();
 }
 
-std::optional<QTime> Scheduler::changeAt(const TimerSettings& settings) const
+std::optional<QTime> Scheduler::changeAt(const Schedule& schedule) const
 {
-    // A time made unreadable while running leaves the last good one in force.
-    const std::optional<QTime> typed = TimerRules::timeOfDay(settings.changeAt);
-    return typed ? typed : m_changeAt;
+    return schedule.changeAt ? schedule.changeAt : m_changeAt;
 }
 
-Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStringList& entries,
+Scheduler::Decision Scheduler::check(const Schedule& schedule, const QStringList& entries,
                                      const Presence& present)
 {
     Decision decision;
@@ -58,7 +54,7 @@ Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStrin
         return decision;
     const QDateTime now = nowToTheSecond();
 
-    if (settings.everyInterval) {
+    if (schedule.everyInterval()) {
         // Coming back to the time of day later counts from then, as a fresh start would.
         m_nextAt = QDateTime();
         // A clock set back counts the interval from the new time rather than waiting for the old one to return.
@@ -69,11 +65,11 @@ Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStrin
         m_lastChange = now;
         decision.due = true;
         decision.intervalMode = true;
-        decision.position = shown(entries, pick(settings.random, entries, present, decision.gone));
+        decision.position = shown(entries, pick(schedule.random(), entries, present, decision.gone));
         return decision;
     }
 
-    const std::optional<QTime> at = changeAt(settings);
+    const std::optional<QTime> at = changeAt(schedule);
     if (!at)
         return decision;
     // A new time, a first check in this mode, or a clock set back by more than a day: plan from now.
@@ -85,17 +81,17 @@ Scheduler::Decision Scheduler::check(const TimerSettings& settings, const QStrin
     // Once, however many days were missed asleep; then at that time each following day.
     m_nextAt = firstAtOrAfter(now.addSecs(1), *at);
     decision.due = true;
-    decision.position = shown(entries, pick(settings.random, entries, present, decision.gone));
+    decision.position = shown(entries, pick(schedule.random(), entries, present, decision.gone));
     return decision;
 }
 
-Scheduler::Decision Scheduler::step(Step step, const TimerSettings& settings, const QStringList& entries,
+Scheduler::Decision Scheduler::step(Step step, const Schedule& schedule, const QStringList& entries,
                                     const Presence& present)
 {
     Decision decision;
     if (step == Step::Next)
-        decision.position = shown(entries, pick(settings.random, entries, present, decision.gone));
-    else if (settings.random)
+        decision.position = shown(entries, pick(schedule.random(), entries, present, decision.gone));
+    else if (schedule.random())
         decision.position = stepBackAtRandom(entries, present, decision.gone);
     else
         decision.position = shown(entries, stepBackInOrder(entries, present, decision.gone));
@@ -153,13 +149,13 @@ std::optional<int> Scheduler::stepBackAtRandom(const QStringList& entries, const
     return std::nullopt;
 }
 
-QDateTime Scheduler::nextDue(const TimerSettings& settings) const
+QDateTime Scheduler::nextDue(const Schedule& schedule) const
 {
     if (!m_running)
         return QDateTime();
-    if (settings.everyInterval)
+    if (schedule.everyInterval())
         return m_lastChange.addSecs(m_changeInterval);
-    const std::optional<QTime> at = changeAt(settings);
+    const std::optional<QTime> at = changeAt(schedule);
     if (!at)
         return QDateTime();
     if (at == m_changeAt && m_nextAt.isValid())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduler/TimerSettings.h"
+#include "settings/Settings.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -18,8 +18,8 @@ public:
     explicit Scheduler(const Clock& clock);
 
     // Starts, or starts again, counting from now; the walk in order goes on where it was. Returns why it cannot
-    // start with these settings (and then nothing changes), or an empty text.
-    QString start(const TimerSettings& settings);
+    // start with this schedule (and then nothing changes), or an empty text.
+    QString start(const Schedule& schedule);
     void stop() { m_running = false; }
     bool isRunning() const { return m_running; }
 
@@ -32,18 +32,18 @@ public:
         std::optional<int> position; // the entry to apply; none when the library is empty or all of it is gone
         QStringList gone;            // entries found gone from the library and passed by, in the order met
     };
-    // Whether a change is due now under these settings and which of `entries` it takes; when one is, the schedule
+    // Whether a change is due now under this schedule and which of `entries` it takes; when one is, the schedule
     // and the walk move on, whether or not the entry can then be applied. Entries that `present` says are gone are
     // passed by for the next one and named in the decision.
-    Decision check(const TimerSettings& settings, const QStringList& entries, const Presence& present = {});
+    Decision check(const Schedule& schedule, const QStringList& entries, const Presence& present = {});
     // A picture asked for outside the schedule: the next one as the settings pick it (in order, or at random), or
     // the previous one (in order the one before; at random the picture shown before this one, further back each
     // time). The schedule's times are left as they are. Entries found gone are passed by and named, as by check().
     enum class Step { Next, Previous };
-    Decision step(Step step, const TimerSettings& settings, const QStringList& entries, const Presence& present = {});
+    Decision step(Step step, const Schedule& schedule, const QStringList& entries, const Presence& present = {});
 
-    // When the next change falls due under these settings: invalid while stopped or when no time of day is known.
-    QDateTime nextDue(const TimerSettings& settings) const;
+    // When the next change falls due under this schedule: invalid while stopped or when no time of day is known.
+    QDateTime nextDue(const Schedule& schedule) const;
 
     const QDateTime& LastChange() const { return m_lastChange; }
     int ChangeInterval() const { return m_changeInterval; } // seconds
@@ -52,7 +52,7 @@ public:
 
 private:
     QDateTime nowToTheSecond() const;
-    std::optional<QTime> changeAt(const TimerSettings& settings) const;
+    std::optional<QTime> changeAt(const Schedule& schedule) const;
     std::optional<int> pick(bool random, const QStringList& entries, const Presence& present, QStringList& gone);
     std::optional<int> pickInOrder(const QStringList& entries, const Presence& present, QStringList& gone);
     void followEntries(const QStringList& entries);

@@ -171,9 +171,9 @@ void frmTimer::fitTimeBoxes()
         box->setFont(fittedFont(font(), times, textRoom(box), box));
 }
 
-TimerSettings frmTimer::settings() const
+TimerTexts frmTimer::texts() const
 {
-    TimerSettings settings;
+    TimerTexts settings;
     settings.everyInterval = chkMin->isChecked();
     settings.random = optRnd->isChecked();
     settings.seconds = txtChange->text();

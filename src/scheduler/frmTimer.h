@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheduler/TimerSettings.h"
+#include "scheduler/TimerRules.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -14,14 +14,16 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The timer settings window. It starts nothing itself; it holds the choices the scheduler reads at every check.
+// The timer settings window. It starts nothing itself; what it holds becomes the core's schedule when it closes.
 class frmTimer final : public QWidget {
     Q_OBJECT
 public:
     frmTimer(Dialogs& dialogs, const Clock& clock, QWidget* parent = nullptr);
 
-    // The choices as the controls hold them now.
-    TimerSettings settings() const;
+    // The choices as the controls hold them now, as typed.
+    TimerTexts texts() const;
+    // ... and as the schedule they make; what was typed and makes no value keeps `previous`'s.
+    Schedule schedule(const Schedule& previous) const { return TimerRules::scheduleFrom(texts(), previous); }
     // Whether `txtDate` still follows the clock; once the user goes into it or accepts, it keeps its value.
     bool dateClockRunning() const { return m_dateClockRunning; }
 

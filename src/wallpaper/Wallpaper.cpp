@@ -2,7 +2,6 @@
 
 #include "library/Picture.h"
 #include "platform/WallpaperSetter.h"
-#include "platform/WindowsDirectory.h"
 #include "wallpaper/WallpaperBitmap.h"
 
 #include <QCoreApplication>
@@ -52,7 +51,7 @@ struct WallpaperThread {
         Wallpaper::Done done;
         done.kind = job.kind;
         done.number = job.number;
-        done.reportTo = job.reportTo;
+        done.bitmap = bitmapPath;
         if (job.kind == Wallpaper::Kind::FollowUp) {
             setter.followUp(job.screens);
             return done;
@@ -101,27 +100,14 @@ Wallpaper::~Wallpaper()
         m_thread->thread.detach();
 }
 
-QString Wallpaper::WindowsDir()
-{
-    if (m_winDirCache.isEmpty()) {
-        QString folder = windowsDirectory();
-        if (folder.isEmpty())
-            folder = QDir::toNativeSeparators(QFileInfo(m_bitmapPath).absolutePath());
-        if (!folder.endsWith(QDir::separator()))
-            folder += QDir::separator();
-        m_winDirCache = folder;
-    }
-    return m_winDirCache;
-}
+quint64 Wallpaper::change(const Picture& picture) { return request(Kind::Change, picture); }
 
-void Wallpaper::change(const Picture& picture) { request(Kind::Change, picture); }
+quint64 Wallpaper::set(const Picture& picture) { return request(Kind::Set, picture); }
 
-quint64 Wallpaper::set(const Picture& picture, ReportTo reportTo) { return request(Kind::Set, picture, reportTo); }
-
-quint64 Wallpaper::request(Kind kind, const Picture& picture, ReportTo reportTo)
+quint64 Wallpaper::request(Kind kind, const Picture& picture)
 {
     // Qt's screens may only be asked here, on the GUI thread.
-    Job job{kind, picture, ScreenLayout::current(), ++m_asked, reportTo};
+    Job job{kind, picture, ScreenLayout::current(), ++m_asked};
     {
         const std::lock_guard lock(m_thread->mutex);
         m_thread->waiting = std::move(job);
@@ -139,7 +125,7 @@ void Wallpaper::requestFollowUp()
         if (m_thread->waiting && m_thread->waiting->kind != Kind::FollowUp)
             m_thread->waiting->screens = std::move(screens);
         else
-            m_thread->waiting = Job{Kind::FollowUp, Picture::builtin(), std::move(screens), 0, ReportTo::Window};
+            m_thread->waiting = Job{Kind::FollowUp, Picture::builtin(), std::move(screens), 0};
     }
     m_thread->wake.notify_one();
 }
@@ -155,42 +141,7 @@ bool Wallpaper::finish(std::chrono::milliseconds bound)
 void Wallpaper::jobDone(const Done& done)
 {
     m_answered = done.number;
-    Outcome outcome;
-    outcome.written = done.written;
-    outcome.reportTo = done.reportTo;
-    outcome.number = done.number;
-    const bool toCaller = done.reportTo == ReportTo::Caller;
-    QStringList failures;
-    if (!done.written)
-        failures << QCoreApplication::translate("Wallpaper",
-                                                "The wallpaper could not be written to %1: %2.\n"
-                                                "The desktop keeps the wallpaper it had.")
-                        .arg(QDir::toNativeSeparators(m_bitmapPath), done.writeFailure);
-
-    const bool repeatFailures = done.kind == Kind::Set;
-    bool unserved = false;
-    if (done.told) {
-        const WallpaperSetter::Result& told = *done.told;
-        outcome.told = told.ok;
-        unserved = !told.ok && told.onceARun;
-        // The caller has not heard it from the window; the window still hears it once, when it first asks.
-        if (unserved && (toCaller || !m_unservedReported)) {
-            m_unservedReported = m_unservedReported || !toCaller;
-            outcome.message = told.message;
-        } else if (!told.ok && !unserved) {
-            failures << told.message;
-        }
+    if (done.told)
         m_setter.applied();
-    }
-    if (outcome.written && (outcome.told || unserved))
-        m_reported.clear(); // whatever failed before is over; if it comes back, the user hears of it again
-
-    for (const QString& failure : std::as_const(failures)) {
-        if (!repeatFailures && m_reported.contains(failure))
-            continue;
-        if (!repeatFailures)
-            m_reported.insert(failure);
-        outcome.message += (outcome.message.isEmpty() ? QString() : QStringLiteral("\n\n")) + failure;
-    }
-    emit finished(outcome);
+    emit finished(done);
 }

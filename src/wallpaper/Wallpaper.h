@@ -4,7 +4,6 @@
 #include "platform/WallpaperSetter.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -15,40 +14,49 @@ struct WallpaperThread;
 
 // Turns the current picture into the desktop wallpaper: "Tapestrel.bmp" is written, then the desktop is told.
 // Both run on a thread of their own, so a big picture or a desktop that does not answer never holds the window.
-// It also decides what the user hears of a failure; the window only shows it.
+// It reports what happened as it happened; what the user hears of it is decided by whoever asked (OutcomePolicy).
 class Wallpaper final : public QObject {
     Q_OBJECT
 public:
-    // Who hears of a failure: the window, or whoever asked from outside it (the command line), who hears every
-    // failure and is the only one to.
-    enum class ReportTo { Window, Caller };
+    enum class Kind {
+        Change,   // the scheduler's way: each step runs even when the one before failed
+        Set,      // "Set Wall Paper": stops at the first failure
+        FollowUp, // work the desktop's setter asked for later; never reported
+    };
 
-    struct Outcome {
-        bool written = false; // "Tapestrel.bmp" now holds the picture
-        bool told = false;    // the desktop was told and did not refuse
-        QString message;      // to show now; empty when there is nothing new to say
-        ReportTo reportTo = ReportTo::Window;
+    // What one request did.
+    struct Done {
+        Kind kind = Kind::Set;
         quint64 number = 0;   // the request this answers; the ones before it that never ran were replaced by it
+        QString bitmap;       // the bitmap's path
+        bool written = false; // the bitmap now holds the picture
+        QString writeFailure;
+        std::optional<WallpaperSetter::Result> told; // none when the desktop was not told
+        // The picture is the wallpaper now.
+        bool ok() const { return written && told && told->ok; }
+        // What went wrong, as the writer or the desktop put it; empty when nothing did.
+        QString problem() const
+        {
+            if (!written)
+                return writeFailure;
+            return told && !told->ok ? told->message : QString();
+        }
     };
 
     Wallpaper(QString bitmapPath, WallpaperSetter& setter, QObject* parent = nullptr);
     // Waits for the apply that runs, at most finishBound, and drops one that waits.
     ~Wallpaper() override;
 
-    // The Windows directory with one trailing separator, asked for once a run. Systems without one report the
-    // folder the bitmap is written to (the user's own data folder, since the Windows directory is not writable).
-    QString WindowsDir();
     const QString& bitmapPath() const { return m_bitmapPath; }
 
-    // Both return at once; finished() says how it went. A request made while another runs waits for it, and
-    // replaces any request already waiting: only the latest picture is worth applying.
+    // Both return at once with the request's number; finished() says how it went. A request made while another
+    // runs waits for it, and replaces any request already waiting: only the latest picture is worth applying.
     //
     // The scheduler's way: each step runs even when the one before failed, so the desktop is told (and shows the
-    // bitmap already there) even if writing failed. A failure is reported once while it lasts, not at every change.
-    void change(const Picture& picture);
-    // "Set Wall Paper": stops at the first failure, and reports every failure.
-    // Returns the request's number, which its outcome carries.
-    quint64 set(const Picture& picture, ReportTo reportTo = ReportTo::Window);
+    // bitmap already there) even if writing failed.
+    quint64 change(const Picture& picture);
+    // "Set Wall Paper": stops at the first failure.
+    quint64 set(const Picture& picture);
 
     // A request runs or waits.
     bool busy() const { return m_asked != m_answered; }
@@ -60,37 +68,23 @@ public:
 
 signals:
     // On the GUI thread, once for every request that ran.
-    void finished(const Wallpaper::Outcome& outcome);
+    void finished(const Wallpaper::Done& done);
 
 private:
     friend struct WallpaperThread;
-    enum class Kind { Change, Set, FollowUp };
     struct Job {
         Kind kind = Kind::Set;
         Picture picture;
         ScreenLayout screens;
         quint64 number = 0;
-        ReportTo reportTo = ReportTo::Window;
-    };
-    // What the wallpaper's thread did, without any decision on what the user hears.
-    struct Done {
-        Kind kind = Kind::Set;
-        quint64 number = 0;
-        ReportTo reportTo = ReportTo::Window;
-        bool written = false;
-        QString writeFailure;
-        std::optional<WallpaperSetter::Result> told; // none when the desktop was not told
     };
 
-    quint64 request(Kind kind, const Picture& picture, ReportTo reportTo = ReportTo::Window);
+    quint64 request(Kind kind, const Picture& picture);
     void requestFollowUp();
     void jobDone(const Done& done);
 
     QString m_bitmapPath;
     WallpaperSetter& m_setter;
-    QString m_winDirCache;           // WindowsDir(), once asked
-    bool m_unservedReported = false; // a desktop that cannot be served this run was reported
-    QSet<QString> m_reported;        // failures reported by change() since the last success
     quint64 m_asked = 0;             // the number of the latest request
     quint64 m_answered = 0;          // the number of the latest request that ran
     std::optional<bool> m_finished;  // finish() was called, and whether the thread was then idle

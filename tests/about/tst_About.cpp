@@ -242,7 +242,7 @@ void TestAbout::exitWithAboutOpenEndsWithoutBringingTheWindowBack()
     f.form->mnuChange->trigger(); // "&About" from the tray menu leaves the main window as it is
     QPointer<frmAbout> about = f.form->aboutLinks().about();
     QVERIFY(about);
-    QSignalSpy unloads(f.form.get(), &MainForm::unloading);
+    QSignalSpy unloads(f.core.get(), &AppCore::quitting);
     QTest::mouseClick(f.form->cmdCancel, Qt::LeftButton);
     // Ending the program closes what is still open; the main window must not come back to be closed again.
     QApplication::closeAllWindows();

@@ -3,6 +3,7 @@
 #include "TestPictures.h"
 
 #include "app/AppCore.h"
+#include "scheduler/TimerRules.h"
 #include "platform/WallpaperSetter.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ struct Core {
     ManualClock clock;
     RecordingDesktop desktop;
     Folders folders{programDir.path(), programDir.path(), programDir.filePath("user-data")};
-    TimerSettings settings; // what the settings view holds now: read by the core at every check
+    TimerTexts settings; // what the settings window holds, handed to the core by confirm()
     AppCore core{folders, clock, desktop};
     QList<Told> told;
     // Runs while a message is "open", as the event loop of a real message box lets timers fire.
@@ -54,14 +55,20 @@ struct Core {
         QDir().mkpath(folders.libraryFolder());
         for (const auto& [name, colour] : pictures)
             TestPictures::write(folders.entryPath(name), "BMP", colour);
-        core.setTimerSettings([this] { return settings; });
-        QObject::connect(&core, &AppCore::userTold, &core,
-                         [this](const QString& text, const QString& title, Dialogs::Icon icon) {
-                             told.append({text, title, icon});
-                             if (whileTold)
-                                 whileTold();
-                         });
+        QObject::connect(&core.outcomes(), &OutcomePolicy::told, &core, [this](const Message& message) {
+            told.append({message.text, message.title, message.icon});
+            if (whileTold)
+                whileTold();
+        });
     }
+    // What a window does with an intent's outcome: the user reads it.
+    Outcome ask(const Outcome& outcome)
+    {
+        core.outcomes().deliver(OutcomePolicy::Asker::Window, outcome);
+        return outcome;
+    }
+    // The settings window closes: the core goes by what it holds.
+    void confirm() { core.changeSchedule(TimerRules::scheduleFrom(settings, core.settings().schedule)); }
     QString path(const QString& relative) const { return programDir.filePath(relative); }
     [[nodiscard]] bool waitForWallpaper() const
     {
@@ -79,8 +86,9 @@ struct Core {
         settings.everyInterval = true;
         settings.minutes = minutes;
         settings.seconds = QStringLiteral("00");
+        confirm();
         core.chooseTimer(true);
-        return core.startChanges();
+        return bool(ask(core.startChanges()));
     }
     void after(int seconds)
     {
@@ -116,6 +124,8 @@ private slots:
     void entriesGoneFromTheFolderAreTakenOffAndTold();
     void aCheckWhileAMessageIsOpenWaitsForIt();
     void aDueChangeWithTheBoxUncheckedAsksForTheSettings();
+    void aPictureGoneIsTakenOffAndNamedOnceByNextToo();
+    void quittingWritesTheListOnceAndEndsTheChanges();
     void theLibraryIsListedAsItIsAtStart_data();
     void theLibraryIsListedAsItIsAtStart();
 };
@@ -170,7 +180,7 @@ void TestAppCore::startUpStepsAndTheListFile()
         QVERIFY(TestPictures::write(f.folders.entryPath("a.bmp"), "BMP", red));
     f.core.library().followFolder();
     f.told.clear();
-    f.core.SaveData();
+    f.ask(f.core.SaveData());
     if (setup == "no list") {
         QVERIFY(QFileInfo(list).isDir());
         QCOMPARE(f.told.size(), 1);
@@ -191,8 +201,8 @@ void TestAppCore::aSaveThatFailsIsToldOncePerRun()
     // Something took the list file's place since start: a folder cannot be replaced by a file, even by root.
     QVERIFY(QFile::remove(f.path("wallppr.txt")));
     QVERIFY(QDir().mkdir(f.path("wallppr.txt")));
-    f.core.SaveData();
-    f.core.SaveData();
+    f.ask(f.core.SaveData());
+    f.ask(f.core.SaveData());
     QCOMPARE(f.told.size(), 1);
     QVERIFY(f.told[0].text.contains("could not be saved"));
     QVERIFY(f.told[0].text.contains("The pictures themselves are unchanged."));
@@ -210,7 +220,7 @@ void TestAppCore::theListFileHoldsTheEntriesAsShown()
     QVERIFY(TestPictures::write(f.folders.entryPath("d.bmp"), "BMP", red));
     QVERIFY(f.core.library().followFolder());
     QCOMPARE(f.core.entries(), (QStringList{"a.bmp", "c.bmp", "d.bmp"}));
-    f.core.SaveData();
+    f.ask(f.core.SaveData());
     QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("a.bmp\r\nc.bmp\r\nd.bmp\r\n"));
     QVERIFY(QFileInfo::exists(f.folders.entryPath("b.bmp")));
 }
@@ -231,10 +241,10 @@ void TestAppCore::choosingAnEntry()
     Core f({{"a.bmp", red}, {"b.bmp", green}});
     QVERIFY(TestPictures::writeBytes(f.folders.entryPath("damaged.jpg"), "not a picture"));
     QVERIFY(f.core.start());
-    QVERIFY(f.core.chooseEntry("a.bmp"));
+    QVERIFY(f.ask(f.core.chooseEntry("a.bmp")));
     QSignalSpy current(&f.core, &AppCore::currentPictureChanged);
 
-    QCOMPARE(f.core.chooseEntry(name), chosen);
+    QCOMPARE(bool(f.ask(f.core.chooseEntry(name))), chosen);
     if (chosen) {
         QCOMPARE(current.size(), 1);
         QCOMPARE(current[0][1].toString(), name);
@@ -287,7 +297,7 @@ void TestAppCore::addingAFile()
     const QStringList before = TestPictures::entriesOf(f.folders.libraryFolder());
     QSignalSpy added(&f.core, &AppCore::pictureAdded);
 
-    const bool ok = f.core.addFile(sel);
+    const bool ok = bool(f.ask(f.core.addFile(sel)));
     QCOMPARE(ok, toldTitle.isEmpty());
     if (ok) {
         QVERIFY(f.told.isEmpty());
@@ -325,10 +335,10 @@ void TestAppCore::deletingAnEntry()
     // A folder with something in it: no one, root included, removes it as a file.
     QVERIFY(QDir().mkpath(f.folders.entryPath("folder.jpg/inside")));
     QVERIFY(f.core.start());
-    QVERIFY(f.core.chooseEntry("b.bmp"));
+    QVERIFY(f.ask(f.core.chooseEntry("b.bmp")));
     QSignalSpy gone(&f.core, &AppCore::pictureDeleted);
 
-    QCOMPARE(f.core.deleteEntry(name), deleted);
+    QCOMPARE(bool(f.ask(f.core.deleteEntry(name))), deleted);
     QCOMPARE(gone.size(), deleted ? 1 : 0);
     QCOMPARE(QFileInfo::exists(f.folders.entryPath(name)), !deleted);
     QCOMPARE(f.core.entries(), deleted ? QStringList{"a.bmp"} : (QStringList{"a.bmp", "b.bmp"}));
@@ -337,7 +347,7 @@ void TestAppCore::deletingAnEntry()
         QVERIFY2(f.told[0].text.contains("It stays in the library."), qPrintable(f.told[0].text));
     // The current picture holds its own bytes: it stays, and can still be applied.
     QCOMPARE(f.core.currentPath(), f.folders.entryPath("b.bmp"));
-    f.core.SetWallPaper(f.core.currentPicture());
+    f.ask(f.core.SetWallPaper());
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.desktop.applied.size(), 1);
 }
@@ -354,21 +364,21 @@ void TestAppCore::settingTheWallpaper()
     QFETCH(bool, desktopTakesIt);
     Core f({{"a.bmp", red}});
     QVERIFY(f.core.start());
-    QVERIFY(f.core.chooseEntry("a.bmp"));
+    QVERIFY(f.ask(f.core.chooseEntry("a.bmp")));
     if (!desktopTakesIt)
         f.desktop.answer = {false, QStringLiteral("The desktop said no."), false};
-    QSignalSpy applied(&f.core, &AppCore::wallpaperApplied);
-    QSignalSpy failed(&f.core, &AppCore::wallpaperFailed);
+    QSignalSpy finished(&f.core, &AppCore::wallpaperFinished);
 
-    f.core.SetWallPaper(f.core.currentPicture());
+    f.ask(f.core.SetWallPaper());
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.desktop.applied, QStringList{f.folders.bitmapPath()});
     const QImage bitmap(f.folders.bitmapPath());
     QVERIFY(TestPictures::near(bitmap.pixelColor(bitmap.width() * 3 / 4, bitmap.height() * 3 / 4), red));
-    QCOMPARE(applied.size(), desktopTakesIt ? 1 : 0);
-    QCOMPARE(failed.size(), desktopTakesIt ? 0 : 1);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].value<Wallpaper::Done>().ok(), desktopTakesIt);
+    QCOMPARE(f.told.size(), desktopTakesIt ? 0 : 1);
     if (!desktopTakesIt)
-        QVERIFY2(failed[0][0].toString().contains("The desktop said no."), qPrintable(failed[0][0].toString()));
+        QVERIFY2(f.told[0].text.contains("The desktop said no."), qPrintable(f.told[0].text));
 }
 
 void TestAppCore::anyPictureCanBeApplied()
@@ -380,11 +390,7 @@ void TestAppCore::anyPictureCanBeApplied()
     QTemporaryDir outside;
     const QString path = outside.filePath("from elsewhere.jpg");
     QVERIFY(TestPictures::write(path, "JPEG", green, 320, 200));
-    QString error;
-    const std::optional<Picture> picture = Picture::fromFile(path, &error);
-    QVERIFY2(picture, qPrintable(error));
-
-    QVERIFY(f.core.applyPicture(*picture));
+    QVERIFY(f.ask(f.core.applyFile(path)));
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.core.currentPath(), path);
     QCOMPARE(f.core.loadText(), QDir::toNativeSeparators(path));
@@ -413,17 +419,18 @@ void TestAppCore::startingAndStopping()
     QVERIFY(f.core.start());
     QSignalSpy started(&f.core, &AppCore::changesStarted);
     QSignalSpy stopped(&f.core, &AppCore::changesStopped);
-    QSignalSpy missing(&f.core, &AppCore::timerChoiceMissing);
     QSignalSpy settingsAsked(&f.core, &AppCore::settingsRequested);
     f.settings.minutes = minutes;
+    f.confirm();
     f.core.chooseTimer(boxChecked);
     QCOMPARE(settingsAsked.size(), boxChecked ? 1 : 0);
 
-    QCOMPARE(f.core.startChanges(), refusal.isEmpty());
+    const Outcome outcome = f.ask(f.core.startChanges());
+    QCOMPARE(outcome.done, refusal.isEmpty());
     QCOMPARE(f.core.changesRunning(), refusal.isEmpty());
     QCOMPARE(f.core.tmrRnd.isActive(), refusal.isEmpty());
     QCOMPARE(started.size(), refusal.isEmpty() ? 1 : 0);
-    QCOMPARE(missing.size(), boxChecked ? 0 : 1);
+    QCOMPARE(outcome.timerNotChosen, !boxChecked);
     if (!refusal.isEmpty()) {
         QCOMPARE(f.told.size(), 1);
         QVERIFY2(f.told[0].text.contains(refusal), qPrintable(f.told[0].text));
@@ -437,7 +444,7 @@ void TestAppCore::startingAndStopping()
     QVERIFY(f.core.tmrRnd.remainingTime() > AppCore::longestSleepMs - 5000);
     QVERIFY(f.core.tmrRnd.remainingTime() <= AppCore::longestSleepMs + 1000);
 
-    f.core.stopChanges();
+    f.ask(f.core.stopChanges());
     QCOMPARE(stopped.size(), 1);
     QVERIFY(!f.core.changesRunning());
     QVERIFY(!f.core.tmrRnd.isActive());
@@ -458,12 +465,12 @@ void TestAppCore::eachCheckAppliesTheNextEntryWithTheSettingsOfTheMoment()
     f.after(30);
     QCOMPARE(f.desktop.applied.size(), 1);
     QCOMPARE(f.core.currentPath(), f.folders.entryPath("a.bmp"));
-    QCOMPARE(f.core.CurrentPicture(), QDir::toNativeSeparators(f.folders.entryPath("a.bmp")));
     QCOMPARE(current.last()[1].toString(), QDir::toNativeSeparators(f.folders.entryPath("a.bmp")));
 
     // The settings changed in the meantime, to a time of day: the next check goes by it.
     f.settings.everyInterval = false;
     f.settings.changeAt = QStringLiteral("14:05");
+    f.confirm();
     QCOMPARE(f.core.nextChange(), QDateTime(f.clock.now().date(), QTime(14, 5)));
     f.after(60);
     QCOMPARE(f.desktop.applied.size(), 1);
@@ -540,6 +547,52 @@ void TestAppCore::aDueChangeWithTheBoxUncheckedAsksForTheSettings()
     QCOMPARE(f.desktop.applied.size(), 1); // and the change is made all the same
 }
 
+void TestAppCore::aPictureGoneIsTakenOffAndNamedOnceByNextToo()
+{
+    // The folder is not followed here: only the steps themselves can find the picture gone.
+    Core f({{"a.bmp", red}, {"b.bmp", green}, {"c.bmp", blue}});
+    QVERIFY(f.core.start());
+    QList<Outcome> answers;
+    const auto next = [&f, &answers] {
+        f.core.outcomes().deliver(OutcomePolicy::Asker::Caller, f.core.step(Scheduler::Step::Next),
+                                  [&answers](const Outcome& answer) { answers << answer; });
+        return f.waitForWallpaper();
+    };
+    QVERIFY(next());
+    QVERIFY(QFile::remove(f.folders.entryPath("b.bmp")));
+    QVERIFY(next());
+    QVERIFY(next());
+    QVERIFY(next());
+    QCOMPARE(answers.size(), 4);
+    const QString gone = QDir::toNativeSeparators(f.folders.entryPath("b.bmp"));
+    for (int n = 0; n < answers.size(); ++n) {
+        QVERIFY(answers[n].done);
+        QCOMPARE(answers[n].text().contains(gone), n == 1);
+    }
+    QCOMPARE(f.core.entries(), (QStringList{"a.bmp", "c.bmp"}));
+    QCOMPARE(f.core.currentPath(), f.folders.entryPath("c.bmp"));
+    QVERIFY(f.told.isEmpty()); // the caller heard it, the windows did not
+}
+
+void TestAppCore::quittingWritesTheListOnceAndEndsTheChanges()
+{
+    Core f({{"a.bmp", red}});
+    QVERIFY(f.core.start());
+    QVERIFY(f.startEvery("01"));
+    QSignalSpy quitting(&f.core, &AppCore::quitting);
+    f.core.quit();
+    QCOMPARE(quitting.size(), 1);
+    QVERIFY(!f.core.changesRunning());
+    QVERIFY(!f.core.tmrRnd.isActive());
+    const QString list = f.path("wallppr.txt");
+    QCOMPARE(TestPictures::readBytes(list), QByteArray("a.bmp\r\n"));
+    // Whoever else asks for the end then (the window closing, the session ending) finds it done.
+    QVERIFY(QFile::remove(list));
+    f.core.quit();
+    QVERIFY(!QFileInfo::exists(list));
+    QCOMPARE(quitting.size(), 1);
+    QVERIFY(f.told.isEmpty());
+}
 
 void TestAppCore::theLibraryIsListedAsItIsAtStart_data()
 {

@@ -183,8 +183,8 @@ void TestSwayWallpaper::eachPictureReplacesTheOneBefore()
         QSignalSpy finished(&*wallpaper, &Wallpaper::finished);
         wallpaper->set(*picture);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        const auto outcome = finished[0][0].value<Wallpaper::Outcome>();
-        QVERIFY2(outcome.written && outcome.told, qPrintable(outcome.message));
+        const auto outcome = finished[0][0].value<Wallpaper::Done>();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.problem()));
     };
     show(Qt::red);
     if (QTest::currentTestFailed())

@@ -145,8 +145,8 @@ void TestXfceWallpaper::aFreshDesktopGetsAPicturePerMonitor()
         QSignalSpy finished(&wallpaper, &Wallpaper::finished);
         wallpaper.set(Picture::builtin());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        const auto outcome = finished[0][0].value<Wallpaper::Outcome>();
-        QVERIFY2(outcome.written && outcome.told, qPrintable(outcome.message));
+        const auto outcome = finished[0][0].value<Wallpaper::Done>();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.problem()));
     } else {
         const WallpaperSetter::Result result = setter.apply(m_bitmap);
         QVERIFY2(result.ok, qPrintable(result.message));

@@ -183,11 +183,11 @@ void TestPictureFormats::addedPicturesApplyWithTheirPixels()
     X11RootWallpaper root(qgetenv("DISPLAY"));
     const QString bitmap = program.filePath("user-data/Tapestrel.bmp");
     Wallpaper wallpaper(bitmap, root);
-    std::optional<Wallpaper::Outcome> outcome;
-    connect(&wallpaper, &Wallpaper::finished, this, [&](const Wallpaper::Outcome& done) { outcome = done; });
+    std::optional<Wallpaper::Done> outcome;
+    connect(&wallpaper, &Wallpaper::finished, this, [&](const Wallpaper::Done& done) { outcome = done; });
     wallpaper.set(*picture);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);
-    QVERIFY2(outcome->written && outcome->told, qPrintable(outcome->message));
+    QVERIFY2(outcome->ok(), qPrintable(outcome->problem()));
 
     BitmapReader bmp(bitmap);
     QVERIFY(bmp.isValid());

@@ -4,6 +4,7 @@
 #include "Version.h"
 
 #include "about/AboutLinks.h"
+#include "app/CoreCommands.h"
 #include "about/frmAbout.h"
 #include "library/LibraryWatch.h"
 #include "library/ListFile.h"
@@ -128,16 +129,14 @@ void TestMainForm::everyEndWritesTheListAndEndsTheProgram()
     f.form->start();
     QVERIFY(TestPictures::writeBytes(f.images() + "/added meanwhile.jpg", "x"));
     f.core->library().refresh();
-    QSignalSpy quit(f.form.get(), &MainForm::quitRequested);
-    QSignalSpy unloading(f.form.get(), &MainForm::unloading);
+    QSignalSpy quitting(f.core.get(), &AppCore::quitting);
     if (how == "Exit")
         QTest::mouseClick(f.form->cmdCancel, Qt::LeftButton);
     else if (how == "menu")
         f.form->mnuExit->trigger();
     else
         f.form->close();
-    QCOMPARE(quit.size(), 1);
-    QCOMPARE(unloading.size(), 1);
+    QCOMPARE(quitting.size(), 1);
     QVERIFY(!f.form->isVisible());
     QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("added meanwhile.jpg\r\nsea.jpg\r\n"));
     QVERIFY(f.dialogs.shown.isEmpty());
@@ -337,19 +336,26 @@ void TestMainForm::theWindowShowsWhatTheCoreDidWhoeverAskedIt()
     QTemporaryDir outside;
     const QString path = outside.filePath("elsewhere.jpg");
     QVERIFY(TestPictures::write(path, "JPEG", QColor(20, 60, 220)));
-    const std::optional<Picture> picture = Picture::fromFile(path, nullptr);
-    QVERIFY(picture);
-    QVERIFY(f.core->applyPicture(*picture));
+    QVERIFY(f.core->applyFile(path));
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.form->txtLoad->text(), QDir::toNativeSeparators(path));
     QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(20, 60, 220), 12));
 
-    // The changes started and stopped without the window: its buttons and box follow.
+    // The changes started and stopped from the command line: its buttons and box follow, and the window stays as
+    // it is (only its own "Ok (Minimize)" minimizes it).
     f.core->chooseTimer(true);
     QVERIFY(f.form->chkRnd->isChecked());
-    QVERIFY(f.core->startChanges());
+    CoreCommands commands(*f.core);
+    QList<Remote::Reply> replies;
+    commands.start([&replies](const Remote::Reply& reply) { replies << reply; });
+    QCOMPARE(replies.size(), 1);
+    QVERIFY2(replies[0].ok, qPrintable(replies[0].message));
+    QVERIFY(f.core->changesRunning());
     QVERIFY(f.form->cmdStop->isEnabled());
-    f.core->stopChanges();
+    QTest::qWait(50);
+    QVERIFY(!f.form->isMinimized());
+    QVERIFY(f.form->isVisible());
+    commands.stop([&replies](const Remote::Reply& reply) { replies << reply; });
     QVERIFY(!f.form->cmdStop->isEnabled());
 
     QVERIFY(f.dialogs.shown.isEmpty());

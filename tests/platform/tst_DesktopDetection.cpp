@@ -69,6 +69,10 @@ void TestDesktopDetection::sessionPicksTheDesktopAndItsSetter_data()
     // clang-format off
     QTest::newRow("GNOME") << "GNOME" << "" << "wayland-0" << ":0" << "wayland" << onLinux << Desktop::Gnome << "GNOME" << "GnomeWallpaper";
     QTest::newRow("Ubuntu's GNOME names itself first") << "ubuntu:GNOME" << "ubuntu" << "" << ":0" << "x11" << onLinux << Desktop::Gnome << "GNOME" << "GnomeWallpaper";
+    // Each name in turn: the first may be a distribution's own, with no session name to fall back on.
+    QTest::newRow("Zorin's GNOME, no session name") << "zorin:GNOME" << "" << "wayland-0" << ":0" << "wayland" << onLinux << Desktop::Gnome << "GNOME" << "GnomeWallpaper";
+    QTest::newRow("Pop!_OS's GNOME, no session name") << "pop:GNOME" << "" << "" << ":0" << "x11" << onLinux << Desktop::Gnome << "GNOME" << "GnomeWallpaper";
+    QTest::newRow("a third name after two unknown ones") << "acme:corp:XFCE" << "" << "" << ":0" << "x11" << onLinux << Desktop::Xfce << "XFCE" << "XfceWallpaper";
     QTest::newRow("GNOME Flashback") << "GNOME-Flashback:GNOME" << "" << "" << ":0" << "" << onLinux << Desktop::Gnome << "GNOME" << "GnomeWallpaper";
     QTest::newRow("Unity") << "Unity" << "" << "" << ":0" << "" << onLinux << Desktop::Unity << "Unity" << "GnomeWallpaper";
     QTest::newRow("Budgie before the GNOME it builds on") << "Budgie:GNOME" << "" << "" << ":0" << "" << onLinux << Desktop::Budgie << "Budgie" << "GnomeWallpaper";

@@ -488,8 +488,8 @@ void TestX11RootWallpaper::theWallpaperFollowsTheMonitors()
         QSignalSpy finished(&*wallpaper, &Wallpaper::finished);
         wallpaper->set(*picture);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        QVERIFY2(finished[0][0].value<Wallpaper::Outcome>().told,
-                 qPrintable(finished[0][0].value<Wallpaper::Outcome>().message));
+        QVERIFY2(finished[0][0].value<Wallpaper::Done>().ok(),
+                 qPrintable(finished[0][0].value<Wallpaper::Done>().problem()));
     } else {
         const WallpaperSetter::Result result = setter.apply(bitmap);
         QVERIFY2(result.ok, qPrintable(result.message));

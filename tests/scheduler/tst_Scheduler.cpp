@@ -1,6 +1,7 @@
 #include "ManualClock.h"
 
 #include "scheduler/Scheduler.h"
+#include "scheduler/TimerRules.h"
 
 #include <QSet>
 #include <QTest>
@@ -14,26 +15,51 @@ QDateTime at(int day, int hour, int minute, int second = 0)
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute, second));
 }
 
-TimerSettings every(const QString& minutes, const QString& seconds, bool random = false)
+TimerTexts every(const QString& minutes, const QString& seconds, bool random = false)
 {
-    TimerSettings settings;
+    TimerTexts settings;
     settings.minutes = minutes;
     settings.seconds = seconds;
     settings.random = random;
     return settings;
 }
 
-TimerSettings daily(const QString& changeAt, bool random = false)
+TimerTexts daily(const QString& changeAt, bool random = false)
 {
-    TimerSettings settings;
+    TimerTexts settings;
     settings.everyInterval = false;
     settings.changeAt = changeAt;
     settings.random = random;
     return settings;
 }
 
+// The scheduler as the settings window drives it: what the window holds, as typed, becomes the schedule the moment
+// it is handed over; what makes no value keeps the value handed over before.
+class TextScheduler : public Scheduler {
+public:
+    using Scheduler::Scheduler;
+    QString start(const TimerTexts& texts) { return Scheduler::start(typed(texts)); }
+    Decision check(const TimerTexts& texts, const QStringList& entries, const Presence& present = {})
+    {
+        return Scheduler::check(typed(texts), entries, present);
+    }
+    Decision step(Step step, const TimerTexts& texts, const QStringList& entries, const Presence& present = {})
+    {
+        return Scheduler::step(step, typed(texts), entries, present);
+    }
+    QDateTime nextDue(const TimerTexts& texts) { return Scheduler::nextDue(typed(texts)); }
+
+private:
+    Schedule typed(const TimerTexts& texts)
+    {
+        m_schedule = TimerRules::scheduleFrom(texts, m_schedule);
+        return m_schedule;
+    }
+    Schedule m_schedule;
+};
+
 // Where a check at each moment lands: the position applied, or -1 for no change.
-QList<int> walk(Scheduler& scheduler, ManualClock& clock, const TimerSettings& settings, const QStringList& entries,
+QList<int> walk(TextScheduler& scheduler, ManualClock& clock, const TimerTexts& settings, const QStringList& entries,
                 const QList<QDateTime>& moments)
 {
     QList<int> applied;
@@ -84,12 +110,12 @@ private slots:
 void TestScheduler::defaultsChangeEveryTenMinutesInOrder()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
+    TextScheduler scheduler(clock);
     QVERIFY(!scheduler.isRunning());
-    QVERIFY(!scheduler.nextDue(TimerSettings()).isValid());
+    QVERIFY(!scheduler.nextDue(TimerTexts()).isValid());
     QCOMPARE(scheduler.OrderIndex(), 0);
 
-    const TimerSettings defaults;
+    const TimerTexts defaults;
     QVERIFY(defaults.everyInterval && !defaults.random);
     QCOMPARE(scheduler.start(defaults), QString());
     QCOMPARE(scheduler.ChangeInterval(), 600);
@@ -100,10 +126,10 @@ void TestScheduler::defaultsChangeEveryTenMinutesInOrder()
 void TestScheduler::threePicturesTakeTurnsAtTenMinuteSteps()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    QCOMPARE(scheduler.start(TimerSettings()), QString());
+    TextScheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerTexts()), QString());
     const QList<int> applied =
-        walk(scheduler, clock, TimerSettings(), three,
+        walk(scheduler, clock, TimerTexts(), three,
              {at(13, 14, 9, 59), at(13, 14, 10), at(13, 14, 19, 59), at(13, 14, 20), at(13, 14, 30), at(13, 14, 40)});
     QCOMPARE(applied, (QList<int>{-1, 0, -1, 1, 2, 0}));
     QCOMPARE(scheduler.OrderName(), QString("a.jpg"));
@@ -111,15 +137,15 @@ void TestScheduler::threePicturesTakeTurnsAtTenMinuteSteps()
 
     // A late check counts the next interval from the change it made, not from when it was due.
     clock.set(at(13, 14, 52, 30));
-    QCOMPARE(scheduler.check(TimerSettings(), three).position, 1);
-    QCOMPARE(scheduler.nextDue(TimerSettings()), at(13, 15, 2, 30));
+    QCOMPARE(scheduler.check(TimerTexts(), three).position, 1);
+    QCOMPARE(scheduler.nextDue(TimerTexts()), at(13, 15, 2, 30));
 }
 
 void TestScheduler::noIntervalChangesAtEveryCheck()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    const TimerSettings none = every("0", "0");
+    TextScheduler scheduler(clock);
+    const TimerTexts none = every("0", "0");
     QCOMPARE(scheduler.start(none), QString());
     QCOMPARE(walk(scheduler, clock, none, three, {at(13, 14, 0), at(13, 14, 0), at(13, 14, 0, 1), at(13, 14, 0, 2)}),
              (QList<int>{0, 1, 2, 0}));
@@ -128,27 +154,27 @@ void TestScheduler::noIntervalChangesAtEveryCheck()
 void TestScheduler::stoppingAndStartingAgainGoesOnWithTheWalk()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    QCOMPARE(scheduler.start(TimerSettings()), QString());
-    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 14, 10), at(13, 14, 20)}), (QList<int>{0, 1}));
+    TextScheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerTexts()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerTexts(), three, {at(13, 14, 10), at(13, 14, 20)}), (QList<int>{0, 1}));
 
     scheduler.stop();
     QVERIFY(!scheduler.isRunning());
-    QVERIFY(!scheduler.nextDue(TimerSettings()).isValid());
-    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 15, 0)}), QList<int>{-1});
+    QVERIFY(!scheduler.nextDue(TimerTexts()).isValid());
+    QCOMPARE(walk(scheduler, clock, TimerTexts(), three, {at(13, 15, 0)}), QList<int>{-1});
 
     // Starting again counts from now and goes on with the third picture.
     clock.set(at(13, 16, 3));
-    QCOMPARE(scheduler.start(TimerSettings()), QString());
-    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 16, 12, 59), at(13, 16, 13)}), (QList<int>{-1, 2}));
+    QCOMPARE(scheduler.start(TimerTexts()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerTexts(), three, {at(13, 16, 12, 59), at(13, 16, 13)}), (QList<int>{-1, 2}));
 }
 
 void TestScheduler::intervalCountsAcrossMidnightAndDays()
 {
     ManualClock clock(at(13, 23, 55));
-    Scheduler scheduler(clock);
-    QCOMPARE(scheduler.start(TimerSettings()), QString());
-    QCOMPARE(walk(scheduler, clock, TimerSettings(), three,
+    TextScheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerTexts()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerTexts(), three,
                   {at(13, 23, 59, 59), at(14, 0, 4, 59), at(14, 0, 5), at(14, 0, 14, 59), at(14, 0, 15)}),
              (QList<int>{-1, -1, 0, -1, 1}));
 
@@ -177,8 +203,8 @@ void TestScheduler::aMissedChangeHappensOnceAtTheNextCheck()
     QFETCH(QDateTime, woke);
     QFETCH(QDateTime, nextDue);
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    const TimerSettings settings = timeOfDay ? daily("15:00") : TimerSettings();
+    TextScheduler scheduler(clock);
+    const TimerTexts settings = timeOfDay ? daily("15:00") : TimerTexts();
     QCOMPARE(scheduler.start(settings), QString());
     // The machine slept, or the clock was put forward: the first check after makes one change, not a backlog.
     QCOMPARE(walk(scheduler, clock, settings, three, {woke, woke, woke.addSecs(1)}), (QList<int>{0, -1, -1}));
@@ -188,9 +214,9 @@ void TestScheduler::aMissedChangeHappensOnceAtTheNextCheck()
 void TestScheduler::clockSetBackCountsFromTheNewTime()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    QCOMPARE(scheduler.start(TimerSettings()), QString());
-    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 12, 0), at(13, 12, 9, 59), at(13, 12, 10)}),
+    TextScheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerTexts()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerTexts(), three, {at(13, 12, 0), at(13, 12, 9, 59), at(13, 12, 10)}),
              (QList<int>{-1, -1, 0}));
 
     // The time of day: the clock put back a week still fires at the next 15:00 it reaches.
@@ -202,7 +228,7 @@ void TestScheduler::clockSetBackCountsFromTheNewTime()
 void TestScheduler::timeOfDayChangesOnceADay()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
+    TextScheduler scheduler(clock);
     QCOMPARE(scheduler.start(daily("15:00")), QString());
     QCOMPARE(scheduler.nextDue(daily("15:00")), at(13, 15, 0));
     QList<QDateTime> moments{at(13, 14, 59, 59), at(13, 15, 0)};
@@ -220,7 +246,7 @@ void TestScheduler::timeOfDayChangesOnceADay()
 void TestScheduler::startingAfterTheTimeOfDayWaitsForTomorrow()
 {
     ManualClock clock(at(13, 16, 0));
-    Scheduler scheduler(clock);
+    TextScheduler scheduler(clock);
     QCOMPARE(scheduler.start(daily("15:00")), QString());
     QCOMPARE(scheduler.nextDue(daily("15:00")), at(14, 15, 0));
     QCOMPARE(walk(scheduler, clock, daily("15:00"), three, {at(13, 16, 0), at(13, 23, 59, 59), at(14, 15, 0)}),
@@ -235,9 +261,9 @@ void TestScheduler::startingAfterTheTimeOfDayWaitsForTomorrow()
 void TestScheduler::timeOfDayInOrderTakesTheNextEntry()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    QCOMPARE(scheduler.start(TimerSettings()), QString());
-    QCOMPARE(walk(scheduler, clock, TimerSettings(), three, {at(13, 14, 10)}), QList<int>{0});
+    TextScheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerTexts()), QString());
+    QCOMPARE(walk(scheduler, clock, TimerTexts(), three, {at(13, 14, 10)}), QList<int>{0});
     QCOMPARE(scheduler.start(daily("15:00")), QString());
     QCOMPARE(walk(scheduler, clock, daily("15:00"), three, {at(13, 15, 0), at(14, 15, 0), at(15, 15, 0)}),
              (QList<int>{1, 2, 0}));
@@ -248,10 +274,10 @@ void TestScheduler::timeOfDayInOrderTakesTheNextEntry()
 void TestScheduler::settingsMadeInvalidWhileRunningKeepTheLastGoodOnes()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
+    TextScheduler scheduler(clock);
     QCOMPARE(scheduler.start(daily("15:00")), QString());
     // Left behind by "Cancel": a time that is no time, minutes and seconds that are no numbers.
-    TimerSettings spoilt = daily("half past");
+    TimerTexts spoilt = daily("half past");
     spoilt.minutes = "x";
     spoilt.seconds = "";
     QCOMPARE(scheduler.nextDue(spoilt), at(13, 15, 0));
@@ -266,7 +292,7 @@ void TestScheduler::settingsMadeInvalidWhileRunningKeepTheLastGoodOnes()
 
     // Switched to the time of day with no time ever given: nothing is due, and nothing changes.
     clock.set(at(21, 8, 0));
-    TimerSettings never = every("5", "0");
+    TimerTexts never = every("5", "0");
     never.changeAt = "soon";
     QCOMPARE(scheduler.start(never), QString());
     never.everyInterval = false;
@@ -277,7 +303,7 @@ void TestScheduler::settingsMadeInvalidWhileRunningKeepTheLastGoodOnes()
 void TestScheduler::changingTheTimeOfDayWhileRunningTakesEffect()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
+    TextScheduler scheduler(clock);
     QCOMPARE(scheduler.start(daily("15:00")), QString());
     QCOMPARE(walk(scheduler, clock, daily("15:00"), three, {at(13, 15, 0), at(13, 15, 30)}), (QList<int>{0, -1}));
     QCOMPARE(scheduler.nextDue(daily("16:00")), at(13, 16, 0));
@@ -289,9 +315,9 @@ void TestScheduler::changingTheTimeOfDayWhileRunningTakesEffect()
 void TestScheduler::switchingToTimeOfDayWhileRunningCountsFromThen()
 {
     ManualClock clock(at(13, 8, 0));
-    TimerSettings settings = TimerSettings();
+    TimerTexts settings = TimerTexts();
     settings.changeAt = "9:00";
-    Scheduler scheduler(clock);
+    TextScheduler scheduler(clock);
     QCOMPARE(scheduler.start(settings), QString());
     QCOMPARE(walk(scheduler, clock, settings, three, {at(13, 8, 10), at(13, 12, 0)}), (QList<int>{0, 1}));
     // 9:00 passed while the interval was in force: today's is gone, as if started now.
@@ -317,8 +343,8 @@ void TestScheduler::randomReachesEveryEntryAndNoOther()
     for (int n = 0; n < count; ++n)
         entries << QString("p%1.jpg").arg(n);
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    const TimerSettings settings = timeOfDay ? daily("14:00:00", true) : every("0", "1", true);
+    TextScheduler scheduler(clock);
+    const TimerTexts settings = timeOfDay ? daily("14:00:00", true) : every("0", "1", true);
     QCOMPARE(scheduler.start(settings), QString());
     QList<int> tally(count, 0);
     const int draws = 60 * count;
@@ -341,7 +367,7 @@ void TestScheduler::emptyLibraryChangesNothingAndKeepsTheIndex()
 {
     for (const bool random : {false, true}) {
         ManualClock clock(at(13, 14, 0));
-        Scheduler scheduler(clock);
+        TextScheduler scheduler(clock);
         QCOMPARE(scheduler.start(every("10", "00", random)), QString());
         clock.set(at(13, 14, 10));
         const Scheduler::Decision decision = scheduler.check(every("10", "00", random), {});
@@ -349,15 +375,15 @@ void TestScheduler::emptyLibraryChangesNothingAndKeepsTheIndex()
         QVERIFY(!decision.position);
         QCOMPARE(scheduler.OrderIndex(), 0);
         // The interval still counts from that check: pictures added later come in at the next one.
-        QCOMPARE(scheduler.nextDue(TimerSettings()), at(13, 14, 20));
+        QCOMPARE(scheduler.nextDue(TimerTexts()), at(13, 14, 20));
     }
 }
 
 void TestScheduler::deletedPicturesWrapTheIndexBeforeTheChange()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    const TimerSettings none = every("0", "0");
+    TextScheduler scheduler(clock);
+    const TimerTexts none = every("0", "0");
     QCOMPARE(scheduler.start(none), QString());
     const QStringList five{"a", "b", "c", "d", "e"};
     QCOMPARE(walk(scheduler, clock, none, five, {at(13, 14, 1), at(13, 14, 2), at(13, 14, 3), at(13, 14, 4)}),
@@ -433,8 +459,8 @@ void TestScheduler::theWalkStaysInsideTheListWhenPicturesGo()
     QFETCH(QStringList, added);
     QFETCH(QStringList, next);
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    const TimerSettings none = every("0", "0");
+    TextScheduler scheduler(clock);
+    const TimerTexts none = every("0", "0");
     QCOMPARE(scheduler.start(none), QString());
     QStringList entries = pictures(count);
     for (int n = 0; n < walked; ++n)
@@ -498,8 +524,8 @@ void TestScheduler::picturesFoundGoneArePassedByAndNamed()
     QFETCH(QStringList, named);
     QFETCH(QString, thenTaken);
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    const TimerSettings none = every("0", "0");
+    TextScheduler scheduler(clock);
+    const TimerTexts none = every("0", "0");
     QCOMPARE(scheduler.start(none), QString());
     QStringList entries = pictures(5);
     for (int n = 0; n < walked; ++n)
@@ -522,8 +548,8 @@ void TestScheduler::picturesFoundGoneArePassedByAndNamed()
 void TestScheduler::randomPassesByGonePicturesToo()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    const TimerSettings settings = every("0", "1", true);
+    TextScheduler scheduler(clock);
+    const TimerTexts settings = every("0", "1", true);
     QCOMPARE(scheduler.start(settings), QString());
     const QStringList entries = pictures(5);
     const QStringList gone{"p1.jpg", "p3.jpg"};
@@ -585,12 +611,12 @@ void TestScheduler::startIsRefusedForSettingsThatMakeNoTime()
     QFETCH(QString, seconds);
     QFETCH(QString, changeAt);
     QFETCH(QString, complaint);
-    TimerSettings settings = timeOfDay ? daily(changeAt) : every(minutes, seconds);
+    TimerTexts settings = timeOfDay ? daily(changeAt) : every(minutes, seconds);
     settings.minutes = minutes;
     settings.seconds = seconds;
     settings.changeAt = changeAt;
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
+    TextScheduler scheduler(clock);
     const QString refusal = scheduler.start(settings);
     if (complaint.isEmpty()) {
         QCOMPARE(refusal, QString());
@@ -668,8 +694,8 @@ void TestScheduler::nextAndPreviousFollowTheSettingsInForce()
     QFETCH(int, goneAt);
     const QStringList five{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"};
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    const TimerSettings settings = every("10", "00", random);
+    TextScheduler scheduler(clock);
+    const TimerTexts settings = every("10", "00", random);
     QCOMPARE(scheduler.start(settings), QString());
 
     QList<int> applied;
@@ -701,16 +727,16 @@ void TestScheduler::nextAndPreviousFollowTheSettingsInForce()
 void TestScheduler::nextAndPreviousLeaveTheScheduleAlone()
 {
     ManualClock clock(at(13, 14, 0));
-    Scheduler scheduler(clock);
-    QCOMPARE(scheduler.start(TimerSettings()), QString());
+    TextScheduler scheduler(clock);
+    QCOMPARE(scheduler.start(TimerTexts()), QString());
     clock.set(at(13, 14, 4));
-    QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerSettings(), three).position, 0);
-    QCOMPARE(scheduler.nextDue(TimerSettings()), at(13, 14, 10));
+    QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerTexts(), three).position, 0);
+    QCOMPARE(scheduler.nextDue(TimerTexts()), at(13, 14, 10));
     // Asked for while stopped, it still picks, and starts nothing.
     scheduler.stop();
-    QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerSettings(), three).position, 1);
+    QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerTexts(), three).position, 1);
     QVERIFY(!scheduler.isRunning());
-    QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerSettings(), QStringList()).position, std::nullopt);
+    QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerTexts(), QStringList()).position, std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestScheduler)

@@ -54,8 +54,7 @@ struct Fixture {
     OpenBoxDialogs dialogs;
     ManualClock clock;
     MainFormFixture::RecordingSetter desktop;
-    AppServices services{
-        dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, desktop};
+    AppServices services{dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}};
     std::unique_ptr<AppCore> core = std::make_unique<AppCore>(services.folders, clock, desktop);
     std::unique_ptr<MainForm> form;
 
@@ -298,7 +297,6 @@ void TestSchedulerController::eachChangeAppliesTheNextEntryAsTheUserSeesIt()
         f.after(1);
         const auto& [name, colour] = expected[step];
         QCOMPARE(f.form->txtLoad->text(), f.entryPath(name));
-        QCOMPARE(f.core->CurrentPicture(), f.entryPath(name));
         QCOMPARE(f.core->currentPicture().path(), f.services.folders.entryPath(name));
         QVERIFY2(TestPictures::near(f.previewColour(), colour), qPrintable(f.previewColour().name()));
         QCOMPARE(f.desktop.applied.size(), step + 1);

@@ -201,7 +201,7 @@ void TestFrmTimer::startsWithTheDefaults()
     QVERIFY(!f.window.optRnd->isChecked());
     QVERIFY(f.window.txtCurrent->isReadOnly());
     QVERIFY(!f.window.txtDate->isReadOnly());
-    const TimerSettings settings = f.window.settings();
+    const TimerTexts settings = f.window.texts();
     QVERIFY(settings.everyInterval);
     QVERIFY(!settings.random);
     QCOMPARE(settings.seconds, QString("00"));
@@ -224,7 +224,7 @@ void TestFrmTimer::modeBoxesAlwaysEndWithExactlyOneChecked()
         click(box);
         QCOMPARE(chkMin->isChecked(), intervalAfter);
         QCOMPARE(chkTime->isChecked(), !intervalAfter);
-        QCOMPARE(f.window.settings().everyInterval, intervalAfter);
+        QCOMPARE(f.window.texts().everyInterval, intervalAfter);
     }
     QTest::keyClick(chkTime, Qt::Key_Space);
     QVERIFY(chkTime->isChecked() && !chkMin->isChecked());
@@ -363,7 +363,7 @@ void TestFrmTimer::cancelAndTheCloseBoxKeepWhatWasChanged()
     QVERIFY(!f.window.isVisible());
     QCOMPARE(closed.size(), 1);
     QVERIFY(f.dialogs.shown().isEmpty());
-    const TimerSettings kept = f.window.settings();
+    const TimerTexts kept = f.window.texts();
     QVERIFY(!kept.everyInterval);
     QVERIFY(kept.random);
     QCOMPARE(kept.seconds, QString("99"));

@@ -35,8 +35,7 @@ struct MainFormFixture {
         }
     } desktop;
     WallpaperSetter& setter;
-    AppServices services{dialogs, clock,
-                         Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}, setter};
+    AppServices services{dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}};
     std::unique_ptr<AppCore> core = std::make_unique<AppCore>(services.folders, clock, setter);
     std::unique_ptr<MainForm> form = std::make_unique<MainForm>(*core, services);
 

@@ -179,7 +179,7 @@ void TestTray::exitFromTheMenuEndsTheProgramAndLeavesNoIcon()
     QVERIFY(QDir().mkpath(f.images()));
     QVERIFY(TestPictures::writeBytes(f.images() + "/sea.jpg", "x"));
     f.core->library().refresh();
-    QSignalSpy quit(f.form.get(), &MainForm::quitRequested);
+    QSignalSpy quit(f.core.get(), &AppCore::quitting);
     QVERIFY(minimizeToTray(f));
     QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 1, 5000);
     QVERIFY(openMenu(f));

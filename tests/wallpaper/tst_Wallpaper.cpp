@@ -1,4 +1,5 @@
 #include "BitmapReader.h"
+#include "HeldDesktop.h"
 #include "MainFormFixture.h"
 #include "PrivateMounts.h"
 #include "TestPictures.h"
@@ -39,7 +40,7 @@ bool showLibraryPicture(MainFormFixture& f, const QString& name, QColor colour, 
         !TestPictures::write(f.images() + u'/' + name, "JPEG", colour, size.width(), size.height()))
         return false;
     f.core->library().refresh();
-    return f.core->chooseEntry(name);
+    return bool(f.core->chooseEntry(name));
 }
 
 // What is wrong with the bitmap, held against the picture at `source`; empty when nothing is.
@@ -52,32 +53,18 @@ QString bitmapFault(const QString& bitmap, const QString& source, QSize size)
     return header.isEmpty() ? pixelFault(bmp, expectedPixels(source), 8) : header;
 }
 
-// A desktop that takes its time: every apply waits until the test lets it go. It only stands in for a slow
-// desktop; the bitmap written before it is real.
-struct HeldDesktop final : WallpaperSetter {
-    QSemaphore entered;  // one for every apply that has begun
-    QSemaphore release;  // one for every apply the test lets finish
-    QSemaphore returned; // one for every apply that has finished
-    std::atomic<int> applies = 0;
-    std::atomic<bool> onGuiThread = false;
-    QString desktopName() const override { return QStringLiteral("a slow test desktop"); }
-    Result apply(const QString&) override
-    {
-        onGuiThread = onGuiThread || QThread::currentThread() == QCoreApplication::instance()->thread();
-        ++applies;
-        entered.release();
-        release.acquire();
-        returned.release();
-        return {};
-    }
-};
-
 std::optional<Picture> colourPicture(const QTemporaryDir& folder, const QString& name, QColor colour)
 {
     const QString path = folder.filePath(name);
     if (!TestPictures::write(path, "BMP", colour))
         return std::nullopt;
     return Picture::fromFile(path, nullptr);
+}
+
+// A scheduled change of the current picture, as the program makes it on its own.
+void changeOnItsOwn(MainFormFixture& f)
+{
+    f.core->outcomes().deliver(OutcomePolicy::Asker::Program, f.core->ChangePicture());
 }
 
 QColor bitmapColour(const QString& bitmap)
@@ -99,9 +86,8 @@ private slots:
     void failuresAreReportedAsOftenAsTheyShouldBe_data();
     void failuresAreReportedAsOftenAsTheyShouldBe();
     void scheduledFailureThatComesBackIsReportedAgain();
-    void WindowsDirIsTheBitmapFolderWithOneSeparator_data();
-    void WindowsDirIsTheBitmapFolderWithOneSeparator();
     void aRequestWhileOneRunsReplacesTheOneWaiting();
+    void aFollowUpNeverPushesAWaitingPictureAside();
     void theEndWaitsForTheRunningApply();
     void theEndGivesUpOnADesktopThatHangs();
     void theWindowAnswersWhileTheDesktopTakesItsTime();
@@ -129,7 +115,7 @@ void TestWallpaper::pictureStillAppliesAfterItsFileWasDeleted()
     const QImage expected = expectedPixels(source);
     QVERIFY(QFile::remove(source));
 
-    f.core->ChangePicture(f.core->currentPicture());
+    changeOnItsOwn(f);
     QVERIFY(f.waitForWallpaper());
     const QString bitmap = f.services.folders.bitmapPath();
     QCOMPARE(f.desktop.applied, QStringList{bitmap});
@@ -192,7 +178,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
         if (how == "full" && !(mounted = PrivateMounts::fullTmpfs(folder, 40 * 4096, &why)))
             TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
         QVERIFY(!mounted || QFile::remove(folder + QStringLiteral("/.filler")));
-        f.core->SetWallPaper(f.core->currentPicture()); // the built-in picture becomes the wallpaper
+        f.core->outcomes().deliver(OutcomePolicy::Asker::Window, f.core->SetWallPaper()); // the built-in picture
         QVERIFY(f.waitForWallpaper());
         QCOMPARE(f.desktop.applied.size(), 1);
         if (how == "read-only" && !(mounted = PrivateMounts::bindReadOnly(folder, &why)))
@@ -214,7 +200,7 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()
     QCOMPARE(shown.title, QStringLiteral("Tapestrel"));
 
     // The scheduler's change tells the desktop anyway, which then shows the bitmap that is still there.
-    f.core->ChangePicture(f.core->currentPicture());
+    changeOnItsOwn(f);
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.desktop.applied.size(), toldBefore + 1);
     QCOMPARE(f.desktop.applied.last(), bitmap);
@@ -265,18 +251,18 @@ void TestWallpaper::failuresAreReportedAsOftenAsTheyShouldBe()
     else
         f.desktop.answer = {false, QStringLiteral("The desktop said no."), failure == "unserved"};
     int answered = 0;
-    connect(&f.core->wallpaper(), &Wallpaper::finished, this, [&answered](const Wallpaper::Outcome& outcome) {
-        if (outcome.reportTo == Wallpaper::ReportTo::Caller && !outcome.message.isEmpty())
+    const auto answer = [&answered](const Outcome& outcome) {
+        if (!outcome.done && !outcome.text().isEmpty())
             ++answered;
-    });
+    };
 
     for (const QChar call : calls) {
         if (call == u'S')
             QTest::mouseClick(f.form->cmdSet1, Qt::LeftButton);
         else if (call == u'R')
-            QVERIFY(f.core->setForCaller(f.core->currentPath()).failure.isEmpty());
+            f.core->outcomes().deliver(OutcomePolicy::Asker::Caller, f.core->applyFile(f.core->currentPath()), answer);
         else
-            f.core->ChangePicture(f.core->currentPicture());
+            changeOnItsOwn(f);
         QVERIFY(f.waitForWallpaper());
     }
     QCOMPARE(f.dialogs.shown.size(), messages);
@@ -292,43 +278,24 @@ void TestWallpaper::scheduledFailureThatComesBackIsReportedAgain()
     f.form->start();
     const QString folder = f.services.folders.userData;
     QVERIFY(TestPictures::writeBytes(folder, "a file, not a folder"));
-    f.core->ChangePicture(f.core->currentPicture());
+    changeOnItsOwn(f);
     QVERIFY(f.waitForWallpaper());
-    f.core->ChangePicture(f.core->currentPicture());
+    changeOnItsOwn(f);
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     QVERIFY(QFile::remove(folder));
-    f.core->ChangePicture(f.core->currentPicture());
+    changeOnItsOwn(f);
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(TestPictures::writeBytes(folder, "a file again"));
-    f.core->ChangePicture(f.core->currentPicture());
+    changeOnItsOwn(f);
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.dialogs.shown.size(), 2);
     QCOMPARE(f.dialogs.shown[1].text, f.dialogs.shown[0].text);
 }
-
-void TestWallpaper::WindowsDirIsTheBitmapFolderWithOneSeparator_data()
-{
-    QTest::addColumn<QString>("bitmap");
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("a data folder gets one separator")
-        << "/home/ann/.local/share/tapestrel/Tapestrel.bmp" << "/home/ann/.local/share/tapestrel/";
-    QTest::newRow("a folder that already ends in one gets no second") << "/Tapestrel.bmp" << "/";
-}
-
-void TestWallpaper::WindowsDirIsTheBitmapFolderWithOneSeparator()
-{
-    QFETCH(QString, bitmap);
-    QFETCH(QString, folder);
-    MainFormFixture::RecordingSetter desktop;
-    Wallpaper wallpaper(bitmap, desktop);
-    QCOMPARE(wallpaper.WindowsDir(), folder);
-}
-
 
 void TestWallpaper::aRequestWhileOneRunsReplacesTheOneWaiting()
 {
@@ -354,11 +321,37 @@ void TestWallpaper::aRequestWhileOneRunsReplacesTheOneWaiting()
     QCOMPARE(desktop.applies.load(), 2);
     QCOMPARE(finished.size(), 2);
     QCOMPARE(bitmapColour(bitmap), QColor(0, 0, 220));
-    for (const QList<QVariant>& outcome : std::as_const(finished)) {
-        QVERIFY(outcome[0].value<Wallpaper::Outcome>().written);
-        QVERIFY(outcome[0].value<Wallpaper::Outcome>().told);
-    }
+    for (const QList<QVariant>& outcome : std::as_const(finished))
+        QVERIFY(outcome[0].value<Wallpaper::Done>().ok());
     QVERIFY(!desktop.onGuiThread);
+}
+
+void TestWallpaper::aFollowUpNeverPushesAWaitingPictureAside()
+{
+    QTemporaryDir folder;
+    const auto red = colourPicture(folder, QStringLiteral("red.bmp"), QColor(220, 0, 0));
+    const auto green = colourPicture(folder, QStringLiteral("green.bmp"), QColor(0, 200, 0));
+    QVERIFY(red && green);
+    HeldDesktop desktop;
+    const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
+    Wallpaper wallpaper(bitmap, desktop);
+    QSignalSpy finished(&wallpaper, &Wallpaper::finished);
+
+    const quint64 first = wallpaper.set(*red);
+    QVERIFY(desktop.entered.tryAcquire(1, 10000));
+    // Red is being applied, green waits; then the desktop asks to be painted again (the monitors changed).
+    const quint64 second = wallpaper.change(*green);
+    desktop.askForFollowUp();
+    desktop.release.release(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!wallpaper.busy(), 10000);
+
+    // Green, painted for the layout of now, is the wallpaper, and each request was answered.
+    QCOMPARE(bitmapColour(bitmap), QColor(0, 200, 0));
+    QCOMPARE(desktop.applies.load(), 2);
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(finished[0][0].value<Wallpaper::Done>().number, first);
+    QCOMPARE(finished[1][0].value<Wallpaper::Done>().number, second);
+    QVERIFY(finished[1][0].value<Wallpaper::Done>().ok());
 }
 
 void TestWallpaper::theEndWaitsForTheRunningApply()

@@ -23,19 +23,6 @@ std::wstring systemMessage(DWORD code)
 
 } // namespace
 
-std::wstring windowsDirectory()
-{
-    std::vector<wchar_t> buffer(MAX_PATH + 1);
-    for (;;) {
-        const UINT length = GetWindowsDirectoryW(buffer.data(), UINT(buffer.size()));
-        if (length == 0)
-            return std::wstring();
-        if (length < buffer.size())
-            return std::wstring(buffer.data(), length);
-        buffer.resize(length + 1); // the answer was the size it needs
-    }
-}
-
 Result setDesktopWallpaper(const std::wstring& path)
 {
     Result result;

@@ -11,9 +11,6 @@ struct Result {
     std::wstring error; // the system's words, when !ok
 };
 
-// The Windows directory (GetWindowsDirectoryW), as the system reports it.
-std::wstring windowsDirectory();
-
 // Makes the bitmap at `path` the desktop wallpaper, stores the choice in the user's profile and tells every
 // window (SPI_SETDESKWALLPAPER with SPIF_UPDATEINIFILE | SPIF_SENDCHANGE).
 Result setDesktopWallpaper(const std::wstring& path);

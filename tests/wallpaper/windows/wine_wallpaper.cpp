@@ -117,12 +117,6 @@ std::wstring localData()
 
 int runChecks()
 {
-    const std::wstring windows = WindowsWallpaperApi::windowsDirectory();
-    const DWORD attributes = GetFileAttributesW(windows.c_str());
-    check(!windows.empty() && windows.find(L'\0') == std::wstring::npos && attributes != INVALID_FILE_ATTRIBUTES &&
-              (attributes & FILE_ATTRIBUTE_DIRECTORY),
-          "the Windows directory is an existing folder, with nothing after its name");
-
     // Letters no ANSI code page holds all of: the 8-bit calls would have mangled this path.
     const std::wstring base = localData();
     check(!base.empty(), "LOCALAPPDATA is set");

@@ -1,4 +1,4 @@
-#include "scheduler/TimerSettings.h"
+#include "scheduler/TimerRules.h"
 
 #include "platform/Clock.h"
 
@@ -94,7 +94,7 @@ std::optional<QTime> timeOfDay(const QString& text)
     return std::nullopt;
 }
 
-QString refuseStart(const TimerSettings& settings)
+QString refuseStart(const TimerTexts& settings)
 {
     const QString howToFix = tr("Uncheck and check \"Timer Wallpaper Change\" to correct the timer settings.");
     if (!wholeMinutesOrSeconds(settings.seconds))
@@ -108,6 +108,34 @@ QString refuseStart(const TimerSettings& settings)
                   "write it like %2.\n%3")
             .arg(settings.changeAt, Clock::timeText(QTime(14, 30)), howToFix);
     return QString();
+}
+
+Schedule scheduleFrom(const TimerTexts& texts, const Schedule& previous)
+{
+    Schedule schedule = previous;
+    schedule.mode = texts.everyInterval ? Schedule::Mode::Interval : Schedule::Mode::TimeOfDay;
+    schedule.order = texts.random ? Schedule::Order::Random : Schedule::Order::InOrder;
+    const std::optional<int> minutes = wholeMinutesOrSeconds(texts.minutes);
+    const std::optional<int> seconds = wholeMinutesOrSeconds(texts.seconds);
+    if (minutes && seconds)
+        schedule.interval = std::chrono::seconds(*minutes * 60 + *seconds);
+    // None for a time that cannot be read: the scheduler keeps the last good one in force while it runs.
+    schedule.changeAt = timeOfDay(texts.changeAt);
+    schedule.startRefusal = refuseStart(texts);
+    return schedule;
+}
+
+TimerTexts textsFor(const Schedule& schedule)
+{
+    TimerTexts texts;
+    texts.everyInterval = schedule.everyInterval();
+    texts.random = schedule.random();
+    const auto interval = schedule.interval.count();
+    texts.minutes = QString::number(interval / 60).rightJustified(2, u'0');
+    texts.seconds = QString::number(interval % 60).rightJustified(2, u'0');
+    if (schedule.changeAt)
+        texts.changeAt = Clock::timeText(*schedule.changeAt);
+    return texts;
 }
 
 } // namespace TimerRules

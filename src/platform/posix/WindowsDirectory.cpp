@@ -1,3 +1,0 @@
-#include "platform/WindowsDirectory.h"
-
-QString windowsDirectory() { return QString(); }
