@@ -186,7 +186,7 @@ void TestLibraryFlows::aNameTakenDuringTheCopyIsNeverReplaced()
     f.core->copier().beforeMove = [](const QString& target) {
         TestPictures::writeBytes(target, "a picture saved there by someone else");
     };
-    QVERIFY(!f.core->addFile(sel));
+    QVERIFY(!f.ask(f.core->addFile(sel)));
 
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].text, inUseText("sea.jpg"));
@@ -257,7 +257,7 @@ void TestLibraryFlows::aCopyThatFailsSaysSoAndLeavesNothing()
     const auto unmount = qScopeGuard([&] { PrivateMounts::unmount(f.images(), &why); });
     const QStringList before = TestPictures::entriesOf(f.images());
     const QByteArray preview = f.previewBytes();
-    QVERIFY(!f.core->addFile(sel));
+    QVERIFY(!f.ask(f.core->addFile(sel)));
 
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].icon, Dialogs::Icon::Warning);

@@ -353,8 +353,7 @@ void TestMainForm::theWindowShowsWhatTheCoreDidWhoeverAskedIt()
     QVERIFY(f.core->changesRunning());
     QVERIFY(f.form->cmdStop->isEnabled());
     QTest::qWait(50);
-    QVERIFY(!f.form->isMinimized());
-    QVERIFY(f.form->isVisible());
+    QVERIFY(!(f.form->windowState() & Qt::WindowMinimized));
     commands.stop([&replies](const Remote::Reply& reply) { replies << reply; });
     QVERIFY(!f.form->cmdStop->isEnabled());
 

@@ -100,6 +100,8 @@ private slots:
     void randomPassesByGonePicturesToo();
     void startIsRefusedForSettingsThatMakeNoTime_data();
     void startIsRefusedForSettingsThatMakeNoTime();
+    void theTextsBecomeTheScheduleAndBack_data();
+    void theTextsBecomeTheScheduleAndBack();
     void timesOfDayAreReadAsPeopleWriteThem_data();
     void timesOfDayAreReadAsPeopleWriteThem();
     void nextAndPreviousFollowTheSettingsInForce_data();
@@ -627,6 +629,57 @@ void TestScheduler::startIsRefusedForSettingsThatMakeNoTime()
     QVERIFY(refusal.startsWith("The timer was not started"));
     QVERIFY(!scheduler.isRunning());
     QVERIFY(!scheduler.check(settings, three).due);
+}
+
+void TestScheduler::theTextsBecomeTheScheduleAndBack_data()
+{
+    QTest::addColumn<bool>("everyInterval");
+    QTest::addColumn<bool>("random");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("changeAt");
+    QTest::addColumn<int>("interval"); // seconds; -1: the one before stays
+    QTest::addColumn<QTime>("at");     // invalid: none
+    QTest::addColumn<bool>("refused");
+    // clang-format off
+    QTest::newRow("the defaults: ten minutes in order") << true << false << "10" << "00" << "" << 600 << QTime() << false;
+    QTest::newRow("minutes and seconds add up") << true << true << "1" << "30" << "" << 90 << QTime() << false;
+    QTest::newRow("no interval at all is an interval") << true << false << "0" << "0" << "" << 0 << QTime() << false;
+    QTest::newRow("a time of day at random") << false << true << "10" << "00" << "7:05" << 600 << QTime(7, 5) << false;
+    QTest::newRow("minutes that are no number keep the interval before") << true << false << "x" << "00" << "" << -1 << QTime() << true;
+    QTest::newRow("a fraction keeps it too") << true << false << "10" << "0.5" << "" << -1 << QTime() << true;
+    QTest::newRow("a time that is no time is none") << false << false << "10" << "00" << "later" << 600 << QTime() << true;
+    // clang-format on
+}
+
+void TestScheduler::theTextsBecomeTheScheduleAndBack()
+{
+    QFETCH(bool, everyInterval);
+    QFETCH(bool, random);
+    QFETCH(QString, minutes);
+    QFETCH(QString, seconds);
+    QFETCH(QString, changeAt);
+    QFETCH(int, interval);
+    QFETCH(QTime, at);
+    QFETCH(bool, refused);
+    Schedule before;
+    before.interval = std::chrono::seconds(4321);
+    before.changeAt = QTime(3, 3);
+    const TimerTexts texts{everyInterval, random, seconds, minutes, changeAt};
+    const Schedule schedule = TimerRules::scheduleFrom(texts, before);
+    QCOMPARE(schedule.everyInterval(), everyInterval);
+    QCOMPARE(schedule.random(), random);
+    QCOMPARE(schedule.interval.count(), interval < 0 ? 4321 : interval);
+    QCOMPARE(schedule.changeAt.value_or(QTime()), at);
+    QCOMPARE(!schedule.startRefusal.isEmpty(), refused);
+    QCOMPARE(schedule.startRefusal, TimerRules::refuseStart(texts));
+    if (refused)
+        return;
+    // Shown again in the window, the values read back as they were.
+    const TimerTexts shown = TimerRules::textsFor(schedule);
+    QCOMPARE(TimerRules::scheduleFrom(shown, Schedule()), schedule);
+    QCOMPARE(shown.everyInterval, everyInterval);
+    QCOMPARE(shown.random, random);
 }
 
 void TestScheduler::timesOfDayAreReadAsPeopleWriteThem_data()

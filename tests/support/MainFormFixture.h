@@ -54,6 +54,13 @@ struct MainFormFixture {
         return !shown.isEmpty() || shown.wait(10000);
     }
 
+    // What a window does with an intent's outcome: the user reads what it says.
+    Outcome ask(const Outcome& outcome) const
+    {
+        core->outcomes().deliver(OutcomePolicy::Asker::Window, outcome);
+        return outcome;
+    }
+
     QString path(const QString& relative) const { return programDir.filePath(relative); }
     QString images() const { return services.folders.libraryFolder(); }
 };
