@@ -1,5 +1,8 @@
 #include "platform/linux/KdeWallpaper.h"
 
+#include "platform/linux/BusFailure.h"
+#include "platform/linux/DesktopTools.h"
+
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -48,6 +51,9 @@ QString script(const QString& imageUrl)
         .arg(javaScriptString(imageUrl));
 }
 
+const BusFailure::Peer plasma{QStringLiteral("KDE Plasma"), tr("KDE Plasma's desktop shell"),
+                              tr("KDE Plasma's desktop shell (plasmashell) is not running.")};
+
 } // namespace
 
 KdeWallpaper::KdeWallpaper(QDBusConnection bus, int timeoutMs) : m_bus(std::move(bus)), m_timeoutMs(timeoutMs) {}
@@ -63,10 +69,8 @@ WallpaperSetter::Result KdeWallpaper::apply(const QString& bitmapPath)
         return Result{false, DesktopTools::missingBitmap(bitmapPath), false};
     if (m_givenUp)
         return *m_givenUp;
-    const QString kept = DesktopTools::keptWallpaper(bitmapPath);
     if (!m_bus.isConnected())
-        return Result{false, tr("Tapestrel cannot reach KDE Plasma: there is no D-Bus session bus.") + u' ' + kept,
-                      true};
+        return BusFailure::noBus(plasma, bitmapPath);
 
     // Plasma does not reload a picture whose name it already shows.
     FreshName fresh(bitmapPath);
@@ -83,31 +87,14 @@ WallpaperSetter::Result KdeWallpaper::apply(const QString& bitmapPath)
         // the call failed: keep both files, so none of them loses its picture.
         if (error.type() != QDBusError::ServiceUnknown)
             fresh.partlyHandedOver();
-        switch (error.type()) {
-        case QDBusError::ServiceUnknown:
-            return Result{false, tr("KDE Plasma's desktop shell (plasmashell) is not running.") + u' ' + kept, true};
-        case QDBusError::NoReply:
-        case QDBusError::Timeout:
-        case QDBusError::TimedOut:
-            m_givenUp = Result{false,
-                               tr("KDE Plasma's desktop shell did not answer within %1; Tapestrel will not ask it "
-                                  "again during this run.")
-                                       .arg(DesktopTools::seconds(m_timeoutMs)) +
-                                   u' ' + kept,
-                               true};
-            return *m_givenUp;
-        default:
-            // "Widgets are locked", a kiosk policy or a script error: it would refuse every change alike.
-            return Result{false,
-                          tr("KDE Plasma refused to change the wallpaper: %1")
-                                  .arg(DesktopTools::sentence(error.message().section(u'\n', 0, 0))) +
-                              u' ' + kept,
-                          true};
-        }
+        return BusFailure::failed(plasma, error, bitmapPath, m_timeoutMs, m_givenUp);
     }
     const QString changed = reply.arguments().value(0).toString().trimmed();
     if (changed.isEmpty() || changed == u'0')
-        return Result{false, tr("KDE Plasma has no desktop to show the wallpaper on yet.") + u' ' + kept, false};
+        return Result{false,
+                      tr("KDE Plasma has no desktop to show the wallpaper on yet.") + u' ' +
+                          DesktopTools::keptWallpaper(bitmapPath),
+                      false};
     fresh.handedOver();
     return {};
 }

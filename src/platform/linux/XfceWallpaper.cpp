@@ -1,5 +1,8 @@
 #include "platform/linux/XfceWallpaper.h"
 
+#include "platform/linux/BusFailure.h"
+#include "platform/linux/DesktopTools.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusError>
@@ -17,6 +20,9 @@ QString tr(const char* text)
 {
     return QCoreApplication::translate("XfceWallpaper", text);
 }
+
+const BusFailure::Peer xfconf{QStringLiteral("XFCE"), tr("XFCE's settings service (xfconfd)"),
+                              tr("XFCE's settings service (xfconfd) is not available.")};
 
 QDBusMessage xfconfCall(const QString& method, const QVariantList& arguments)
 {
@@ -112,28 +118,5 @@ WallpaperSetter::Result XfceWallpaper::applyOn(const QString& bitmapPath, const 
 
 WallpaperSetter::Result XfceWallpaper::failed(const QString& bitmapPath, const QDBusMessage& reply)
 {
-    const QString kept = DesktopTools::keptWallpaper(bitmapPath);
-    const QDBusError error(reply);
-    switch (error.type()) {
-    case QDBusError::Disconnected:
-        return Result{false, tr("Tapestrel cannot reach XFCE: there is no D-Bus session bus.") + u' ' + kept, true};
-    case QDBusError::ServiceUnknown:
-        return Result{false, tr("XFCE's settings service (xfconfd) is not available.") + u' ' + kept, true};
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut:
-        m_givenUp = Result{false,
-                           tr("XFCE's settings service (xfconfd) did not answer within %1; Tapestrel will not ask "
-                              "it again during this run.")
-                                   .arg(DesktopTools::seconds(m_timeoutMs)) +
-                               u' ' + kept,
-                           true};
-        return *m_givenUp;
-    default:
-        // A property locked by the administrator refuses every change alike.
-        return Result{false,
-                      tr("XFCE refused to change the wallpaper: %1").arg(DesktopTools::sentence(error.message())) +
-                          u' ' + kept,
-                      true};
-    }
+    return BusFailure::failed(xfconf, QDBusError(reply), bitmapPath, m_timeoutMs, m_givenUp);
 }
