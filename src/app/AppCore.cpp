@@ -22,6 +22,7 @@ AppCore::AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, Q
     tmrRnd.setSingleShot(true);
     connect(&tmrRnd, &QTimer::timeout, this, &AppCore::checkNow);
     connect(&m_library, &LibraryEntries::entriesChanged, this, &AppCore::entriesChanged);
+    connect(&m_library, &LibraryEntries::skippedChanged, this, &AppCore::reportSkipped);
     connect(&m_wallpaper, &Wallpaper::finished, this, &AppCore::wallpaperFinished);
     // The built-in picture's preview waits for the view (previewCurrent). The library is read meanwhile, while the
     // windows are made.
@@ -179,6 +180,13 @@ bool AppCore::addFile(const QString& sel)
              Dialogs::Icon::Warning);
         return false;
     }
+    if (!PictureLibrary::listable(bare)) {
+        tell(tr("The name of %1 holds a control character (such as a line break): in the library it would not show "
+                "in the list.\nPlease rename it, then add it again.")
+                 .arg(shownPath),
+             Dialogs::Icon::Warning);
+        return false;
+    }
     if (LibraryNames::CheckImageName(library, bare)) {
         showNameInUse(bare);
         return false;
@@ -210,6 +218,24 @@ bool AppCore::addFile(const QString& sel)
     m_library.refresh();
     emit pictureAdded(bare);
     return true;
+}
+
+void AppCore::reportSkipped(int count)
+{
+    if (count == 0)
+        return; // renamed, every one: nothing left to say
+    const QString folder = QDir::toNativeSeparators(m_folders.libraryFolder());
+    const QString text =
+        count == 1 ? tr("One file in the library folder %1 is not listed: its name holds a control character (such as "
+                        "a line break) or bytes that are not letters in the system's encoding, so no entry could name "
+                        "that file alone.\nPlease rename it to have it in the list.")
+                         .arg(folder)
+                   : tr("%1 files in the library folder %2 are not listed: their names hold control characters (such "
+                        "as a line break) or bytes that are not letters in the system's encoding, so no entry could "
+                        "name those files alone.\nPlease rename them to have them in the list.")
+                         .arg(count)
+                         .arg(folder);
+    tell(text, Dialogs::Icon::Warning);
 }
 
 void AppCore::showNameInUse(const QString& bare)

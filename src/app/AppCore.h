@@ -145,6 +145,8 @@ private:
     bool startUpSteps(QString* failure);
     void tell(const QString& text, Dialogs::Icon icon, const QString& title = applicationTitle());
     void showNameInUse(const QString& bare);
+    // Files of the library that cannot be entries: said at start, and whenever their count changes.
+    void reportSkipped(int count);
     void wallpaperFinished(const Wallpaper::Outcome& outcome);
     void applyEntry(const QString& name);
     void reportGone(const QStringList& names);

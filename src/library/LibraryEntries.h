@@ -38,24 +38,31 @@ public:
     LibraryWatch& watch() { return m_watch; }
 
     const QStringList& entries() const { return m_entries; }
+    // How many files the folder held at its last reading that cannot be entries (PictureLibrary::listFolder).
+    int skipped() const { return m_skipped; }
     int count() const { return int(m_entries.size()); }
     QString entry(int position) const;
 
 signals:
     void entriesChanged();
+    // The count of files that cannot be entries is no longer what it was.
+    void skippedChanged(int count);
 
 private:
     void show(QStringList names);
+    void noteSkipped(int count);
 
     QString m_folder;
     QStringList m_entries;
     QStringList m_listed; // the folder's names when it was last read
+    int m_skipped = 0;    // the files it held then that cannot be entries
     QDateTime m_listedChange; // the folder's last change as setFolder() read it
     bool m_listedSettled = false; // that change was a second old then: none could follow within its clock tick
     LibraryWatch m_watch;
     struct ReadAhead {
         QDateTime changed; // the folder's last change when it was read
         QStringList names;
+        int skipped = 0;
     };
     QString m_readingAhead;
     std::future<std::optional<ReadAhead>> m_readAhead;

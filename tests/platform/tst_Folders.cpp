@@ -4,8 +4,16 @@
 #include "TestSkips.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 class TestFolders : public QObject {
     Q_OBJECT
@@ -13,6 +21,8 @@ private slots:
     void libraryStaysBesideAProgramTheUserOwns();
     void installedProgramKeepsItsLibraryInTheUsersData();
     void readOnlyProgramFolderMovesTheLibrary();
+    void aFolderOthersMayChangeIsNotTheUsersOwn_data();
+    void aFolderOthersMayChangeIsNotTheUsersOwn();
 };
 
 void TestFolders::libraryStaysBesideAProgramTheUserOwns()
@@ -44,6 +54,57 @@ void TestFolders::readOnlyProgramFolderMovesTheLibrary()
     PrivateMounts::unmount(program.path(), &why);
     QCOMPARE(folders.data, QString("/data/of/user"));
     QVERIFY(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestFolders::aFolderOthersMayChangeIsNotTheUsersOwn_data()
+{
+    // Whoever else may change the folder's entries could swap the list file for a link to any file of the user's
+    // (or, when root runs the program, of anyone's), which the next save would overwrite.
+    QTest::addColumn<QString>("folder"); // "owner": given to another user; "/tmp": the system's; else a mode
+    QTest::addColumn<bool>("beside");
+#ifdef Q_OS_WIN
+    QSKIP("Windows decides by access lists: trying to write decides there");
+#else
+    QTest::newRow("the user's own, which everyone may read") << "0755" << true;
+    QTest::newRow("another user owns it, though root may write in it") << "owner" << false;
+    QTest::newRow("root owns it and everyone may write in it, as /tmp") << "/tmp" << false;
+    QTest::newRow("the user's own, which the group may write") << "0775" << false;
+    QTest::newRow("the user's own, which everyone may write") << "0777" << false;
+    QTest::newRow("the user's own, sticky, which everyone may write") << "1777" << false;
+    QTest::newRow("the user's own, sticky, which only the user may write") << "1755" << false;
+#endif
+}
+
+void TestFolders::aFolderOthersMayChangeIsNotTheUsersOwn()
+{
+#ifndef Q_OS_WIN
+    QFETCH(QString, folder);
+    QFETCH(bool, beside);
+    QTemporaryDir dir;
+    QString program = dir.path();
+    const QByteArray path = QFile::encodeName(program);
+    if (folder == "/tmp") {
+        program = folder;
+        struct stat st {};
+        QCOMPARE(::stat("/tmp", &st), 0);
+        QVERIFY(st.st_uid != ::geteuid() || (st.st_mode & S_ISVTX));
+    } else if (folder == "owner") {
+        // Only the system's root may give a folder away; a test run as anyone else (or as the root of a user
+        // namespace, where other users do not exist) cannot make this folder.
+        if (::chown(path.constData(), 65534, 65534) != 0)
+            QSKIP(qPrintable("no folder can be given to another user here (" + QString::fromLocal8Bit(
+                                 std::strerror(errno)) + "); this row runs when the tests run as root"));
+    } else {
+        QCOMPARE(::chmod(path.constData(), mode_t(folder.toUInt(nullptr, 8))), 0);
+    }
+    const QStringList before = QDir(program).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const Folders folders = Folders::forProgramIn(program, "/data/of/user", "/usr/bin");
+    QCOMPARE(folders.program, program);
+    QCOMPARE(folders.data, beside ? program : QString("/data/of/user"));
+    QCOMPARE(folders.listFile(), folders.data + "/wallppr.txt");
+    if (program != folder)
+        QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFolders)

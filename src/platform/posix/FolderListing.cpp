@@ -2,15 +2,33 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace FolderListing {
 
-std::optional<QStringList> plainFiles(const QString& folder)
+namespace {
+
+// Whether the name's bytes come back unchanged through the system's encoding, so that the name shown opens this
+// file and no other. (The check leaves out the composing of accents that macOS adds to decoding: its file systems
+// find a file by either form.)
+bool decodable(const char* name)
 {
-    QStringList names;
+    const QByteArrayView raw(name, qsizetype(std::strlen(name)));
+    // Only a name beyond ASCII can fail; most names are spared the conversions.
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) == 0; }))
+        return true;
+    return QString::fromLocal8Bit(raw).toLocal8Bit() == raw;
+}
+
+} // namespace
+
+std::optional<PlainFiles> plainFiles(const QString& folder)
+{
+    PlainFiles files;
     // readdir reports each entry's type without a stat per file: several times faster than QDir or
     // std::filesystem on a library of thousands of pictures.
     const QByteArray path = QFile::encodeName(folder);
@@ -26,14 +44,19 @@ std::optional<QStringList> plainFiles(const QString& folder)
             struct stat st {};
             regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
         }
-        if (regular)
-            names.append(QFile::decodeName(entry->d_name));
+        if (!regular)
+            continue;
+        if (!decodable(entry->d_name)) {
+            ++files.undecodable;
+            continue;
+        }
+        files.names.append(QFile::decodeName(entry->d_name));
     }
     const bool failed = errno != 0;
     ::closedir(dir);
     if (failed)
         return std::nullopt;
-    return names;
+    return files;
 }
 
 } // namespace FolderListing
