@@ -7,10 +7,10 @@ class QFile;
 // What each system's file system tells of a file beyond what Qt asks.
 namespace FileStatus {
 
-// Whether the folder at `path` is the current user's alone: the user owns it, and neither its group nor others
-// may write in it, nor is it sticky (a folder such as /tmp, shared by all). Anyone else who can change its entries
-// can swap a file of the user's for a link to any other file. Windows decides writing by access lists, not by the
-// owner: there it is always true, and trying to write decides.
+// Whether the folder at `path` is the current user's alone: the user owns it, others may not write in it, nor may
+// its group unless that is the user's private group, and it is not sticky (a folder such as /tmp, shared by all).
+// Anyone else who can change its entries can swap a file of the user's for a link to any other file. Windows
+// decides writing by access lists, not by the owner: there it is always true, and trying to write decides.
 bool ownFolder(const QString& path);
 
 // What is at `path` itself: a link is not followed.

@@ -4,7 +4,12 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
+
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +28,41 @@ Kind kindOfMode(mode_t mode)
     return S_ISDIR(mode) ? Kind::Folder : Kind::Special;
 }
 
+// Whether `gid` is the current user's private group, as useradd makes one for each user on Debian, Ubuntu and
+// Fedora: the user's primary group, bearing the user's name, with no one else in it. A umask of 002 makes folders
+// writable by it, which lets no one else in.
+bool userPrivateGroup(gid_t gid)
+{
+    std::vector<char> userBuffer(16 * 1024);
+    passwd user{};
+    passwd* userFound = nullptr;
+    if (::getpwuid_r(::geteuid(), &user, userBuffer.data(), userBuffer.size(), &userFound) != 0 || !userFound ||
+        user.pw_gid != gid)
+        return false;
+    // A group too large for the buffer is no private one.
+    std::vector<char> groupBuffer(64 * 1024);
+    group found{};
+    group* groupFound = nullptr;
+    if (::getgrgid_r(gid, &found, groupBuffer.data(), groupBuffer.size(), &groupFound) != 0 || !groupFound ||
+        std::strcmp(found.gr_name, user.pw_name) != 0)
+        return false;
+    for (char** member = found.gr_mem; *member; ++member) {
+        if (std::strcmp(*member, user.pw_name) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ownFolder(const QString& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::geteuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) == 0;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != ::geteuid())
+        return false;
+    if (st.st_mode & (S_IWOTH | S_ISVTX))
+        return false;
+    return (st.st_mode & S_IWGRP) == 0 || userPrivateGroup(st.st_gid);
 }
 
 Kind kindOf(const QString& path)
@@ -66,7 +99,7 @@ bool openPlainFile(QFile& file, const QString& path, QString* error)
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = S_ISREG(st.st_mode) ? qt_error_string(errno) : notPlainFile(kindOfMode(st.st_mode));
+        *error = st.st_mode == 0 ? qt_error_string(errno) : notPlainFile(kindOfMode(st.st_mode));
         ::close(fd);
         return false;
     }
