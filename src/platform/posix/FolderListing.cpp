@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -13,15 +12,11 @@ namespace FolderListing {
 namespace {
 
 // Whether the name's bytes come back unchanged through the system's encoding, so that the name shown opens this
-// file and no other. (The check leaves out the composing of accents that macOS adds to decoding: its file systems
-// find a file by either form.)
+// file and no other. Qt takes names for UTF-8 on these systems; a check of the bytes costs no conversion. (macOS's
+// composing of accents in decoding changes no byte its file systems tell apart.)
 bool decodable(const char* name)
 {
-    const QByteArrayView raw(name, qsizetype(std::strlen(name)));
-    // Only a name beyond ASCII can fail; most names are spared the conversions.
-    if (std::all_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) == 0; }))
-        return true;
-    return QString::fromLocal8Bit(raw).toLocal8Bit() == raw;
+    return QByteArrayView(name, qsizetype(std::strlen(name))).isValidUtf8();
 }
 
 } // namespace
