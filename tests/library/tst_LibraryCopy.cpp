@@ -208,6 +208,7 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
     QVERIFY(TestPictures::write(source.filePath("sea.jpg"), "JPEG"));
     QVERIFY(TestPictures::writeBytes(victim, "someone else's picture"));
     QVERIFY(QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+    const QFile::Permissions victimPermissions = QFileInfo(victim).permissions();
     LibraryCopy copy(library.path());
     QString seen;
     copy.beforeMove = [&](const QString& target) {
@@ -239,8 +240,7 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
         QVERIFY(QFileInfo(library.filePath("sea.jpg")).isDir());
     // Whatever a link there leads to is left as it was, its permissions too.
     QCOMPARE(TestPictures::readBytes(victim), QByteArray("someone else's picture"));
-    QCOMPARE(QFileInfo(victim).permissions(),
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(QFileInfo(victim).permissions(), victimPermissions);
     QVERIFY(!QFileInfo::exists(library.filePath("elsewhere.jpg")));
 }
 
