@@ -38,14 +38,13 @@ public:
     LibraryWatch& watch() { return m_watch; }
 
     const QStringList& entries() const { return m_entries; }
-    // How many files the folder held at its last reading that cannot be entries (PictureLibrary::listFolder).
-    int skipped() const { return m_skipped; }
     int count() const { return int(m_entries.size()); }
     QString entry(int position) const;
 
 signals:
     void entriesChanged();
-    // The count of files that cannot be entries is no longer what it was.
+    // The count of files in the folder that cannot be entries (PictureLibrary::listFolder) is no longer what it
+    // was at the last reading.
     void skippedChanged(int count);
 
 private:
