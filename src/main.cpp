@@ -9,6 +9,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
 #include "remote/CommandLine.h"
+#include "remote/CommandTarget.h"
 #include "remote/RemoteClient.h"
 #include "tray/SingleInstance.h"
 #include "tray/Tray.h"
@@ -32,7 +33,9 @@ void print(FILE* stream, const QString& text)
 {
     if (text.isEmpty())
         return;
-    std::fputs(qPrintable(text.endsWith(u'\n') ? text : text + u'\n'), stream);
+    // The answer may name a file whose name holds control characters.
+    const QString shown = printable(text, true);
+    std::fputs(qPrintable(shown.endsWith(u'\n') ? shown : shown + u'\n'), stream);
 }
 
 // A later start with an option: no window, only the request to the running Tapestrel and its answer.

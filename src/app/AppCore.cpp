@@ -42,6 +42,7 @@ AppCore::AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, Q
     tmrRnd.setSingleShot(true);
     connect(&tmrRnd, &QTimer::timeout, this, &AppCore::checkNow);
     connect(&m_library, &LibraryEntries::entriesChanged, this, &AppCore::entriesChanged);
+    connect(&m_library, &LibraryEntries::skippedChanged, this, &AppCore::reportSkipped);
     connect(&m_wallpaper, &Wallpaper::finished, this, [this](const Wallpaper::Done& done) {
         emit wallpaperFinished(done);
         m_outcomes.wallpaperFinished(done);
@@ -171,6 +172,11 @@ Outcome AppCore::addFile(const QString& path)
                                     "Please rename it so that its name does not start with a dot, then add it again.")
                                      .arg(shownPath)});
     }
+    if (!PictureLibrary::listable(bare)) {
+        return Outcome::failure({tr("The name of %1 holds a control character (such as a line break): in the library "
+                                    "it would not show in the list.\nPlease rename it, then add it again.")
+                                     .arg(shownPath)});
+    }
     if (LibraryNames::CheckImageName(library, bare))
         return Outcome::failure(nameInUse(bare));
 
@@ -196,6 +202,24 @@ Outcome AppCore::addFile(const QString& path)
     m_library.refresh();
     emit pictureAdded(bare);
     return outcome;
+}
+
+void AppCore::reportSkipped(int count)
+{
+    if (count == 0)
+        return; // renamed, every one: nothing left to say
+    const QString folder = QDir::toNativeSeparators(m_folders.libraryFolder());
+    const QString text =
+        count == 1 ? tr("One file in the library folder %1 is not listed: its name holds a control character (such as "
+                        "a line break) or bytes that are not letters in the system's encoding, so no entry could name "
+                        "that file alone.\nPlease rename it to have it in the list.")
+                         .arg(folder)
+                   : tr("%1 files in the library folder %2 are not listed: their names hold control characters (such "
+                        "as a line break) or bytes that are not letters in the system's encoding, so no entry could "
+                        "name those files alone.\nPlease rename them to have them in the list.")
+                         .arg(count)
+                         .arg(folder);
+    m_outcomes.deliver(Asker::Program, Outcome::failure({text}));
 }
 
 Outcome AppCore::deleteEntry(const QString& name)

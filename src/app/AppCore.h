@@ -134,6 +134,8 @@ private:
     Outcome changeToEntry(const QString& name, Wallpaper::Kind kind);
     Outcome scheduledChange();
     Message goneMessage(const QStringList& names) const;
+    // Files of the library that cannot be entries: said at start, and whenever their count changes.
+    void reportSkipped(int count);
     void planNextCheck();
     void makePreview();
 

@@ -62,14 +62,18 @@ LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& n
         return result;
     }
     const QByteArray& bytes = picture.bytes();
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
+    // The temporary file was private to its owner; the picture gets the usual permissions before it takes its
+    // name. Set on the open file: by name, once in place, a link put there meanwhile would carry them elsewhere.
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush() ||
+        !temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                  QFile::ReadGroup | QFile::ReadOther)) {
         result.message = temporary.errorString();
         return result;
     }
     if (beforeMove)
         beforeMove(result.target);
-    // Unlike QFile::rename, a QTemporaryFile still open moves by a single call that refuses an existing target
-    // and never falls back to copying over it.
+    // Unlike QFile::rename, a QTemporaryFile still open moves by a single call that refuses an existing target,
+    // a link included, and never falls back to copying over it: nothing is written through a link at the name.
     if (!temporary.rename(result.target)) {
         if (LibraryNames::ImageExists(result.target)) {
             result.outcome = Outcome::NameInUse;
@@ -79,9 +83,6 @@ LibraryCopy::Result LibraryCopy::copyIn(const Picture& picture, const QString& n
         return result;
     }
     temporary.setAutoRemove(false);
-    // The temporary file was private to its owner; the library file gets the usual permissions.
-    QFile::setPermissions(result.target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                             QFile::ReadGroup | QFile::ReadOther);
     result.outcome = Outcome::Copied;
     return result;
 }

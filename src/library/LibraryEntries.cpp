@@ -29,10 +29,11 @@ void LibraryEntries::readAhead(const QString& folder)
         const QDateTime changed = QFileInfo(folder).lastModified();
         if (!settledAt(changed, QDateTime::currentDateTime()))
             return std::nullopt;
-        std::optional<QStringList> names = PictureLibrary::listFolder(folder);
+        int skipped = 0;
+        std::optional<QStringList> names = PictureLibrary::listFolder(folder, &skipped);
         if (!names)
             return std::nullopt;
-        return ReadAhead{changed, std::move(*names)};
+        return ReadAhead{changed, std::move(*names), skipped};
     });
 }
 
@@ -46,6 +47,7 @@ bool LibraryEntries::setFolder(const QString& folder)
             m_listedChange = read->changed;
             m_listedSettled = true;
             show(std::move(read->names));
+            noteSkipped(read->skipped);
             return true;
         }
     }
@@ -72,21 +74,25 @@ void LibraryEntries::followChanges()
 
 bool LibraryEntries::refresh()
 {
-    std::optional<QStringList> names = PictureLibrary::listFolder(m_folder);
+    int skipped = 0;
+    std::optional<QStringList> names = PictureLibrary::listFolder(m_folder, &skipped);
     if (!names)
         return false;
     m_listed = *names;
     show(std::move(*names));
+    noteSkipped(skipped);
     return true;
 }
 
 bool LibraryEntries::followFolder()
 {
-    std::optional<QStringList> names = PictureLibrary::listFolder(m_folder);
+    int skipped = 0;
+    std::optional<QStringList> names = PictureLibrary::listFolder(m_folder, &skipped);
     if (!names)
         return false;
     show(PictureLibrary::follow(m_entries, m_listed, *names));
     m_listed = std::move(*names);
+    noteSkipped(skipped);
     return true;
 }
 
@@ -118,4 +124,13 @@ void LibraryEntries::show(QStringList names)
         return;
     m_entries = std::move(names);
     emit entriesChanged();
+}
+
+void LibraryEntries::noteSkipped(int count)
+{
+    // Said when it changes only: the folder is read again at every change in it.
+    if (count == m_skipped)
+        return;
+    m_skipped = count;
+    emit skippedChanged(count);
 }

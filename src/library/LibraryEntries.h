@@ -43,19 +43,25 @@ public:
 
 signals:
     void entriesChanged();
+    // The count of files in the folder that cannot be entries (PictureLibrary::listFolder) is no longer what it
+    // was at the last reading.
+    void skippedChanged(int count);
 
 private:
     void show(QStringList names);
+    void noteSkipped(int count);
 
     QString m_folder;
     QStringList m_entries;
     QStringList m_listed; // the folder's names when it was last read
+    int m_skipped = 0;    // the files it held then that cannot be entries
     QDateTime m_listedChange; // the folder's last change as setFolder() read it
     bool m_listedSettled = false; // that change was a second old then: none could follow within its clock tick
     LibraryWatch m_watch;
     struct ReadAhead {
         QDateTime changed; // the folder's last change when it was read
         QStringList names;
+        int skipped = 0;
     };
     QString m_readingAhead;
     std::future<std::optional<ReadAhead>> m_readAhead;

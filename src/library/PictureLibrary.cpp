@@ -43,15 +43,24 @@ QStringList follow(const QStringList& shown, const QStringList& before, const QS
     return names;
 }
 
-std::optional<QStringList> listFolder(const QString& folder)
+bool listable(const QString& name)
 {
-    std::optional<QStringList> names = FolderListing::plainFiles(folder);
-    if (!names)
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+std::optional<QStringList> listFolder(const QString& folder, int* skipped)
+{
+    std::optional<FolderListing::PlainFiles> files = FolderListing::plainFiles(folder);
+    if (!files)
         return std::nullopt;
+    QStringList& names = files->names;
     // A copy in progress, or one cut short, is no picture of the library yet.
-    names->removeIf([](const QString& name) { return LibraryCopy::isLeftoverName(name); });
-    sortNames(*names);
-    return names;
+    names.removeIf([](const QString& name) { return LibraryCopy::isLeftoverName(name); });
+    const qsizetype unlistable = names.removeIf([](const QString& name) { return !listable(name); });
+    if (skipped)
+        *skipped = files->undecodable + int(unlistable);
+    sortNames(names);
+    return std::move(names);
 }
 
 } // namespace PictureLibrary

@@ -8,8 +8,15 @@
 // files of copies into it left out, sorted by name ignoring case.
 namespace PictureLibrary {
 
-// The names in `folder`, or nothing when the folder cannot be read.
-std::optional<QStringList> listFolder(const QString& folder);
+// The names in `folder`, or nothing when the folder cannot be read. Names that cannot stand in the list are left
+// out, and counted in `skipped` when it is given: those holding a control character (see listable()) and those
+// that do not survive the system's file-name encoding, either of which would make an entry name a file other
+// than its own.
+std::optional<QStringList> listFolder(const QString& folder, int* skipped = nullptr);
+
+// Whether `name` can be an entry: no control character (C0, or DEL), which would break the list file's CR LF lines
+// and print as a terminal's commands.
+bool listable(const QString& name);
 
 // Sorts names the way the list shows them.
 void sortNames(QStringList& names);

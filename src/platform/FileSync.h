@@ -13,4 +13,8 @@ std::error_code flushFile(const std::filesystem::path& file);
 // Writes the folder's entries (a rename just made in it) out to the disk, where the system needs asking.
 std::error_code flushFolder(const std::filesystem::path& folder);
 
+// Gives the file `from` the name `to` in one step, replacing what had that name: a link there is replaced itself,
+// never followed. Both are in one folder.
+std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 } // namespace FileSync

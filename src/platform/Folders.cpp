@@ -26,7 +26,7 @@ Folders Folders::forProgramIn(const QString& programFolder, const QString& userD
     const QString program = QDir::cleanPath(programFolder);
     const bool installed = !installedBinFolder.isEmpty() &&
                            QFileInfo(program).canonicalFilePath() == QFileInfo(installedBinFolder).canonicalFilePath();
-    const bool besideProgram = !installed && FileStatus::ownedByCurrentUser(program) && canCreateFilesIn(program);
+    const bool besideProgram = !installed && FileStatus::ownFolder(program) && canCreateFilesIn(program);
     const QString userData = QDir::cleanPath(userDataFolder);
     return Folders{program, besideProgram ? program : userData, userData};
 }

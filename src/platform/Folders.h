@@ -14,7 +14,9 @@ struct Folders {
     QString bitmapPath() const { return userData + QStringLiteral("/Tapestrel.bmp"); }
 
     // The library stays beside the program when that folder is the user's own and writable and not the folder
-    // Tapestrel was installed into; otherwise it moves to the user's data folder, decided once at start.
+    // Tapestrel was installed into; otherwise it moves to the user's data folder, decided once at start. A folder
+    // its group or others may write, or a sticky one, is not the user's own: whoever else may change its entries
+    // could put a link where the list file is, and have the next save overwrite whatever it leads to.
     static Folders forProgramIn(const QString& programFolder, const QString& userDataFolder,
                                 const QString& installedBinFolder);
     static Folders forRunningProgram();

@@ -34,6 +34,38 @@ void answerLine(CommandTarget& target, const QByteArray& line, const std::functi
     dispatch(target, *decoded.request, [reply](const Remote::Reply& answer) { reply(Remote::encodeReply(answer)); });
 }
 
+QString printable(const QString& text, bool keepLineBreaks)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if ((code >= 0x20 && code != 0x7F && (code < 0x80 || code > 0x9F)) || (keepLineBreaks && code == u'\n')) {
+            out += c;
+            continue;
+        }
+        switch (code) {
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case 0x1B:
+            out += QLatin1String("\\e");
+            break;
+        default:
+            // The C1 controls (U+0080 to U+009F) too: some terminals obey them.
+            out += code < 0x80 ? QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'))
+                               : QStringLiteral("\\u%1").arg(int(code), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 QString statusText(const Status& status)
 {
     const auto tr = [](const char* text) { return QCoreApplication::translate("Status", text); };
@@ -41,13 +73,13 @@ QString statusText(const Status& status)
     QStringList lines;
     const bool builtin = status.picture.isEmpty() || status.picture.startsWith(QLatin1String(":/"));
     lines << tr("Picture: %1").arg(builtin ? tr("(the built-in picture)")
-                                                            : QDir::toNativeSeparators(status.picture));
+                                           : printable(QDir::toNativeSeparators(status.picture), false));
     lines << tr("Changes: %1").arg(status.running ? tr("running") : tr("stopped"));
     // ISO form: the same for every locale, and what `date -d` reads.
     lines << tr("Next change: %1")
                  .arg(status.running && status.nextChange.isValid()
                           ? status.nextChange.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                           : tr("none"));
-    lines << tr("Desktop: %1").arg(status.desktop);
+    lines << tr("Desktop: %1").arg(printable(status.desktop, false));
     return lines.join(u'\n');
 }

@@ -42,3 +42,8 @@ struct Status {
     QString desktop;
 };
 QString statusText(const Status& status);
+
+// `text` as a terminal is to show it: a file name may hold control characters, which printed as they are would end
+// a line early or be taken by the terminal as commands. They become escapes (\n, \r, \t, \e, \x01, \u009b);
+// line feeds stay when `keepLineBreaks`, for messages of several lines.
+QString printable(const QString& text, bool keepLineBreaks);

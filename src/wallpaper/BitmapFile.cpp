@@ -4,9 +4,7 @@
 
 #include <array>
 #include <chrono>
-#include <cerrno>
 #include <random>
-#include <system_error>
 
 namespace {
 
@@ -76,13 +74,6 @@ bool BitmapFile::fail(std::string what)
     return false;
 }
 
-bool BitmapFile::failWithErrno()
-{
-    // The streams report only that something failed; the system's reason is what tells the user what to do.
-    const int code = errno;
-    return fail(code != 0 ? std::generic_category().message(code) : std::string("input/output error"));
-}
-
 bool BitmapFile::open(const std::filesystem::path& target, std::uint32_t width, std::uint32_t height)
 {
     discard();
@@ -99,21 +90,18 @@ bool BitmapFile::open(const std::filesystem::path& target, std::uint32_t width, 
     const std::uint64_t imageBytes = m_rowBytes * height;
     const std::uint64_t fileBytes = headerBytes + imageBytes;
 
-    for (int attempt = 0; attempt < 8 && m_temporary.empty(); ++attempt) {
+    // A name taken by anything at all, a link included, is passed over, never opened.
+    std::error_code created = std::make_error_code(std::errc::file_exists);
+    for (int attempt = 0; attempt < 8 && created == std::errc::file_exists; ++attempt) {
         std::filesystem::path candidate = temporaryBeside(target);
-        std::error_code ignored;
-        if (!std::filesystem::exists(candidate, ignored))
+        created = m_file.create(candidate);
+        if (!created)
             m_temporary = std::move(candidate);
     }
-    if (m_temporary.empty())
+    if (created == std::errc::file_exists)
         return fail("no free temporary name beside it");
-
-    errno = 0;
-    m_file.open(m_temporary, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!m_file.is_open()) {
-        m_temporary.clear(); // nothing was created, and the name may be someone else's
-        return failWithErrno();
-    }
+    if (created)
+        return fail(created);
     m_open = true;
     removeStaleTemporaries(target, m_temporary);
 
@@ -131,16 +119,13 @@ bool BitmapFile::open(const std::filesystem::path& target, std::uint32_t width, 
     put32(&header[34], std::uint32_t(imageBytes));
     put32(&header[38], 2835); // 72 dots an inch, in dots a metre
     put32(&header[42], 2835);
-    errno = 0;
-    if (!m_file.write(reinterpret_cast<const char*>(header.data()), header.size()) || !m_file.flush())
-        return failWithErrno();
+    if (const std::error_code written = m_file.writeAt(0, header.data(), header.size()))
+        return fail(written);
 
     // Rows arrive from the top of the picture, which is the end of the file: sizing it first spares the file
     // system from growing it in steps.
-    std::error_code sized;
-    std::filesystem::resize_file(m_temporary, fileBytes, sized);
-    if (sized)
-        return fail(sized.message());
+    if (const std::error_code sized = m_file.resize(fileBytes))
+        return fail(sized);
     return true;
 }
 
@@ -151,10 +136,8 @@ bool BitmapFile::writeBand(std::uint32_t top, std::uint32_t count, const std::ui
     if (count == 0 || top >= m_height || count > m_height - top)
         return fail("rows outside the picture");
     const std::uint64_t offset = headerBytes + m_rowBytes * (m_height - top - count);
-    errno = 0;
-    if (!m_file.seekp(std::streamoff(offset)) ||
-        !m_file.write(reinterpret_cast<const char*>(band), std::streamsize(m_rowBytes * count)))
-        return failWithErrno();
+    if (const std::error_code written = m_file.writeAt(offset, band, std::size_t(m_rowBytes * count)))
+        return fail(written);
     m_rowsWritten += count;
     return true;
 }
@@ -165,17 +148,12 @@ bool BitmapFile::commit()
         return fail(m_error.empty() ? "the bitmap is not open" : m_error);
     if (m_rowsWritten < m_height)
         return fail("the picture ended before its last row");
-    errno = 0;
-    m_file.flush();
-    if (!m_file)
-        return failWithErrno();
-    m_file.close();
-    if (m_file.fail())
-        return failWithErrno();
-    m_open = false;
     // The data must be on the disk before the name is: renamed first, a power cut could leave an empty wallpaper.
-    if (const std::error_code flushed = FileSync::flushFile(m_temporary))
+    if (const std::error_code flushed = m_file.flush())
         return fail("it cannot be written out to the disk: " + flushed.message());
+    if (const std::error_code closed = m_file.close())
+        return fail(closed);
+    m_open = false;
     std::error_code renamed;
     std::filesystem::rename(m_temporary, m_target, renamed);
     if (renamed)
@@ -190,8 +168,7 @@ bool BitmapFile::commit()
 
 void BitmapFile::discard()
 {
-    if (m_file.is_open())
-        m_file.close();
+    m_file.close();
     if (!m_temporary.empty()) {
         std::error_code ignored;
         std::filesystem::remove(m_temporary, ignored);

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "platform/NewFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <system_error>
 
 // A Windows bitmap being written: 24 bits a pixel, uncompressed, rows bottom-up and padded to four bytes.
 //
 // The file is written under a temporary name beside its target and renamed over it only when every row is in,
-// so the target is always either the old file, whole, or the new one, whole. Rows go straight to their place in
+// so the target is always either the old file, whole, or the new one, whole. The temporary file is a new one,
+// written through its own handle, and the rename replaces a link at the target's name: nothing is ever written
+// through a link someone put there. Rows go straight to their place in
 // the file in bands, in any order, so a picture never has to be held whole in memory.
 //
 // Free of Qt on purpose: the Windows test builds this same file with a bare cross-compiler.
@@ -54,11 +58,11 @@ public:
 
 private:
     bool fail(std::string what);
-    bool failWithErrno();
+    bool fail(const std::error_code& error) { return fail(error.message()); }
 
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
-    std::ofstream m_file;
+    NewFile m_file;
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     std::uint64_t m_rowBytes = 0;

@@ -16,6 +16,12 @@
 #include <filesystem>
 #include <functional>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QColor red(220, 20, 20), green(20, 200, 20), blue(20, 20, 220);
@@ -128,6 +134,7 @@ private slots:
     void quittingWritesTheListOnceAndEndsTheChanges();
     void theLibraryIsListedAsItIsAtStart_data();
     void theLibraryIsListedAsItIsAtStart();
+    void namesNoEntryCouldNameAreToldOfOnceAndLeftAlone();
 };
 
 void TestAppCore::startUpStepsAndTheListFile_data()
@@ -143,6 +150,13 @@ void TestAppCore::startUpStepsAndTheListFile_data()
     QTest::newRow("a file where the library folder should be fails, and the list is never replaced")
         << "no library" << false << QByteArray("old.jpg\r\n") << QByteArray("old.jpg\r\n");
     QTest::newRow("a folder where the list file should be fails") << "no list" << false << QByteArray() << QByteArray();
+#ifndef Q_OS_WIN // QFile::link makes a shortcut there, a file of another name; pipes have no names in a folder
+    // Read, the pipe would hold the start up for ever; the link's file is someone else's, never the list.
+    QTest::newRow("a named pipe where the list file should be fails at once, and stays")
+        << "pipe" << false << QByteArray() << QByteArray();
+    QTest::newRow("a link where the list file should be fails, and what it leads to is never written")
+        << "link" << false << QByteArray("old.jpg\r\n") << QByteArray("old.jpg\r\n");
+#endif
 }
 
 void TestAppCore::startUpStepsAndTheListFile()
@@ -152,16 +166,26 @@ void TestAppCore::startUpStepsAndTheListFile()
     QFETCH(QByteArray, listAfterStart);
     QFETCH(QByteArray, listAfterSave);
     Core f;
+    QTemporaryDir elsewhere;
     const QString list = f.path("wallppr.txt");
+    // What a link in the list's place leads to; the list's content is read there.
+    const QString content = setup == "link" ? elsewhere.filePath("someone else's file") : list;
     QVERIFY(QDir(f.folders.libraryFolder()).removeRecursively());
     if (setup != "no library")
         QVERIFY(setup == "first" || QDir().mkpath(f.folders.libraryFolder()));
-    if (setup == "list" || setup == "no library")
-        QVERIFY(TestPictures::writeBytes(list, "old.jpg\r\n"));
+    if (setup == "list" || setup == "no library" || setup == "link")
+        QVERIFY(TestPictures::writeBytes(content, "old.jpg\r\n"));
     if (setup == "no library")
         QVERIFY(TestPictures::writeBytes(f.folders.libraryFolder(), "a file, not a folder"));
     if (setup == "no list")
         QVERIFY(QDir().mkpath(list));
+    if (setup == "link")
+        QVERIFY(QFile::link(content, list));
+#ifndef Q_OS_WIN
+    if (setup == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+#endif
+    const bool readable = setup != "no list" && setup != "pipe";
 
     QCOMPARE(f.core.start(), started);
     if (started) {
@@ -173,21 +197,23 @@ void TestAppCore::startUpStepsAndTheListFile()
         QCOMPARE(f.told[0].icon, Dialogs::Icon::Critical);
     }
     QCOMPARE(f.core.libraryRead(), setup != "no library");
-    if (setup != "no list")
-        QCOMPARE(TestPictures::readBytes(list), listAfterStart);
+    if (readable)
+        QCOMPARE(TestPictures::readBytes(content), listAfterStart);
 
     if (setup != "no library")
         QVERIFY(TestPictures::write(f.folders.entryPath("a.bmp"), "BMP", red));
     f.core.library().followFolder();
     f.told.clear();
     f.ask(f.core.SaveData());
-    if (setup == "no list") {
+    if (readable)
+        QCOMPARE(TestPictures::readBytes(content), listAfterSave);
+    if (setup == "no list")
         QVERIFY(QFileInfo(list).isDir());
-        QCOMPARE(f.told.size(), 1);
-    } else {
-        QCOMPARE(TestPictures::readBytes(list), listAfterSave);
-        QCOMPARE(f.told.size(), setup == "no library" ? 1 : 0);
-    }
+    if (setup == "link")
+        QCOMPARE(QFileInfo(list).symLinkTarget(), content);
+    if (setup == "pipe")
+        QVERIFY(QFileInfo::exists(list) && !QFileInfo(list).isFile());
+    QCOMPARE(f.told.size(), started ? 0 : 1);
     if (!f.told.isEmpty()) {
         QVERIFY2(f.told[0].text.contains(QDir::toNativeSeparators(list)), qPrintable(f.told[0].text));
         QCOMPARE(f.told[0].icon, Dialogs::Icon::Warning);
@@ -279,6 +305,10 @@ void TestAppCore::addingAFile_data()
         << ".hidden.jpg" << "Tapestrel" << "is a hidden file";
 #endif
     QTest::newRow("a path that names no file adds nothing") << "folder/" << "Tapestrel" << "does not name a file";
+#ifndef Q_OS_WIN // no Windows name holds a control character
+    QTest::newRow("a name with a line feed is refused: the list would not show it")
+        << "two\nlines.jpg" << "Tapestrel" << "holds a control character";
+#endif
 }
 
 void TestAppCore::addingAFile()
@@ -647,6 +677,58 @@ void TestAppCore::theLibraryIsListedAsItIsAtStart()
     QVERIFY(TestPictures::write(folders.entryPath("d.bmp"), "BMP", blue));
     expected.append("d.bmp");
     QTRY_COMPARE(core.entries(), expected);
+}
+
+void TestAppCore::namesNoEntryCouldNameAreToldOfOnceAndLeftAlone()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps names in UTF-16 and allows no control character in them");
+#else
+    Core f({{"a.bmp", red}});
+    // Names only the system's own calls can make: Qt would encode them first.
+    const auto writeStored = [&f](const QByteArray& stored, QColor colour) {
+        const QByteArray path = QFile::encodeName(f.folders.libraryFolder()) + '/' + stored;
+        const QString alias = f.path("alias.bmp");
+        return TestPictures::write(alias, "BMP", colour) &&
+               ::rename(QFile::encodeName(alias).constData(), path.constData()) == 0;
+    };
+    // Both show as "victim\ufffd.png": only the one whose bytes are that name can be its entry.
+    QVERIFY(writeStored("victim\xef\xbf\xbd.png", green));
+    QVERIFY(writeStored("victim\xff.png", blue));
+    QVERIFY(writeStored("\x1b]0;owned\x07.bmp", blue));
+
+    QVERIFY(f.core.start());
+    const QString victim = QStringLiteral("victim\ufffd.png");
+    QCOMPARE(f.core.entries(), (QStringList{"a.bmp", victim}));
+    QCOMPARE(f.told.size(), 1);
+    QVERIFY2(f.told[0].text.startsWith("2 files in the library folder " +
+                                       QDir::toNativeSeparators(f.folders.libraryFolder()) + " are not listed") &&
+                 f.told[0].text.contains("rename them"),
+             qPrintable(f.told[0].text));
+    QCOMPARE(f.told[0].icon, Dialogs::Icon::Warning);
+
+    // The entry is the file it names: deleting it takes that file, and the one it could be mistaken for stays.
+    QVERIFY(f.core.deleteEntry(victim));
+    QVERIFY(!QFileInfo::exists(f.folders.libraryFolder() + "/victim\xef\xbf\xbd.png"));
+    QCOMPARE(::access((QFile::encodeName(f.folders.libraryFolder()) + "/victim\xff.png").constData(), F_OK), 0);
+    QCOMPARE(f.core.entries(), QStringList{"a.bmp"});
+    // Read again and again as the folder changes, the same files are not told of again.
+    QVERIFY(TestPictures::write(f.folders.entryPath("b.bmp"), "BMP", green));
+    QVERIFY(f.core.library().followFolder());
+    QVERIFY(f.core.library().refresh());
+    QCOMPARE(f.told.size(), 1);
+    // Their count changes: it is told again.
+    QVERIFY(writeStored("three\rlines\n.bmp", red));
+    QVERIFY(f.core.library().followFolder());
+    QCOMPARE(f.told.size(), 2);
+    QVERIFY2(f.told[1].text.startsWith("3 files in the library folder"), qPrintable(f.told[1].text));
+    QVERIFY(f.core.library().followFolder());
+    QCOMPARE(f.told.size(), 2);
+
+    // The list file holds whole lines only.
+    f.ask(f.core.SaveData());
+    QCOMPARE(TestPictures::readBytes(f.path("wallppr.txt")), QByteArray("a.bmp\r\nb.bmp\r\n"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestAppCore)

@@ -29,6 +29,24 @@ Picture picture(const QString& path)
     return *loaded;
 }
 
+// The permissions of the copy waiting to take its name. On Linux it may have no name yet (a file made with
+// O_TMPFILE), only this process's open descriptor.
+QFile::Permissions waitingCopyPermissions(const QString& library)
+{
+    const QStringList entries = TestPictures::entriesOf(library);
+    if (entries.size() == 1)
+        return QFileInfo(library + u'/' + entries.first()).permissions();
+#ifdef Q_OS_LINUX
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QFileInfo open(descriptors.filePath(fd));
+        if (open.symLinkTarget().startsWith(library + u'/'))
+            return open.permissions(); // the open file's own, through its descriptor
+    }
+#endif
+    return {};
+}
+
 } // namespace
 
 // The copy into the library on real folders, and on folders made to fail for root too (private mounts).
@@ -154,8 +172,13 @@ void TestLibraryCopy::copyWritesTheBytesUnderTheNameAndNothingElse()
     QTemporaryDir library;
     QVERIFY(TestPictures::write(source.filePath("in.jpg"), "JPEG"));
     LibraryCopy copy(library.path());
+    // The copy is whole, permissions and all, before it takes its name: nothing is done by name after the move,
+    // where a link put in its place would lead it elsewhere.
+    QFile::Permissions waiting;
+    copy.beforeMove = [&](const QString&) { waiting = waitingCopyPermissions(library.path()); };
     const LibraryCopy::Result result = copy.copyIn(picture(source.filePath("in.jpg")), name);
     QCOMPARE(result.outcome, LibraryCopy::Outcome::Copied);
+    QCOMPARE(waiting, QFileInfo(library.filePath(name)).permissions());
     QCOMPARE(result.target, library.filePath(name));
     QCOMPARE(TestPictures::entriesOf(library.path()), QStringList{name});
     QCOMPARE(TestPictures::readBytes(library.filePath(name)), TestPictures::readBytes(source.filePath("in.jpg")));
@@ -170,6 +193,7 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced_data()
     QTest::newRow("another file appears") << "file";
 #ifndef Q_OS_WIN // QFile::link makes a shortcut there, a file of another name
     QTest::newRow("a link that leads nowhere appears") << "dangling link";
+    QTest::newRow("a link to someone else's file appears") << "link";
 #endif
     QTest::newRow("a folder appears") << "folder";
 }
@@ -179,7 +203,12 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
     QFETCH(QString, what);
     QTemporaryDir source;
     QTemporaryDir library;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("someone else's.jpg");
     QVERIFY(TestPictures::write(source.filePath("sea.jpg"), "JPEG"));
+    QVERIFY(TestPictures::writeBytes(victim, "someone else's picture"));
+    QVERIFY(QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+    const QFile::Permissions victimPermissions = QFileInfo(victim).permissions();
     LibraryCopy copy(library.path());
     QString seen;
     copy.beforeMove = [&](const QString& target) {
@@ -192,6 +221,8 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
             QVERIFY(TestPictures::writeBytes(target, "someone else's picture"));
         else if (what == "dangling link")
             QVERIFY(QFile::link(library.filePath("elsewhere.jpg"), target));
+        else if (what == "link")
+            QVERIFY(QFile::link(victim, target));
         else
             QVERIFY(QDir().mkdir(target));
     };
@@ -203,8 +234,14 @@ void TestLibraryCopy::aNameTakenBeforeTheMoveIsNeverReplaced()
         QCOMPARE(TestPictures::readBytes(library.filePath("sea.jpg")), QByteArray("someone else's picture"));
     else if (what == "dangling link")
         QCOMPARE(QFileInfo(library.filePath("sea.jpg")).symLinkTarget(), library.filePath("elsewhere.jpg"));
+    else if (what == "link")
+        QCOMPARE(QFileInfo(library.filePath("sea.jpg")).symLinkTarget(), victim);
     else
         QVERIFY(QFileInfo(library.filePath("sea.jpg")).isDir());
+    // Whatever a link there leads to is left as it was, its permissions too.
+    QCOMPARE(TestPictures::readBytes(victim), QByteArray("someone else's picture"));
+    QCOMPARE(QFileInfo(victim).permissions(), victimPermissions);
+    QVERIFY(!QFileInfo::exists(library.filePath("elsewhere.jpg")));
 }
 
 void TestLibraryCopy::aFailedCopyLeavesNothingBehind_data()

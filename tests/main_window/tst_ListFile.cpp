@@ -13,6 +13,11 @@
 
 #include <memory>
 
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <sys/stat.h>
+#endif
+
 class TestListFile : public QObject {
     Q_OBJECT
 private slots:
@@ -23,6 +28,8 @@ private slots:
     void writeReplacesTheWholeList();
     void failedWriteKeepsThePreviousList_data();
     void failedWriteKeepsThePreviousList();
+    void onlyAPlainFileIsTakenForTheList_data();
+    void onlyAPlainFileIsTakenForTheList();
 
 private:
     static QByteArray read(const QString& path)
@@ -87,6 +94,15 @@ void TestListFile::writeReplacesTheWholeList()
     QCOMPARE(read(path), QByteArray("four.jpg\r\n"));
     QVERIFY2(ListFile::write(path, {}, &error), qPrintable(error));
     QCOMPARE(QFileInfo(path).size(), 0);
+#ifndef Q_OS_WIN // permissions are access lists there
+    // The new list keeps the old one's permissions, as a rewrite in place would.
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                      QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(path, shared));
+    QVERIFY2(ListFile::write(path, {"five.jpg"}, &error), qPrintable(error));
+    QCOMPARE(QFileInfo(path).permissions(), shared);
+#endif
+    QCOMPARE(TestPictures::entriesOf(dir.path()), QStringList{"wallppr.txt"});
 }
 
 void TestListFile::failedWriteKeepsThePreviousList_data()
@@ -101,6 +117,12 @@ void TestListFile::failedWriteKeepsThePreviousList_data()
     QTest::newRow("another program holds the list open") << "held open" << WindowsErrors::accessDenied;
 #else
     QTest::newRow("a folder nobody may write, root included") << "read-only mount" << 0;
+    // The new list would need room the old one does not leave: the old one stays, not an empty file.
+    QTest::newRow("a longer list on a full disk") << "full disk" << ENOSPC;
+    // Someone who may write in the folder put these there; what they lead to is never written.
+    QTest::newRow("a link to another file stands where the list should be") << "link" << 0;
+    QTest::newRow("a link leading nowhere stands where the list should be") << "dangling link" << 0;
+    QTest::newRow("a named pipe stands where the list should be") << "pipe" << 0;
 #endif
 }
 
@@ -109,14 +131,20 @@ void TestListFile::failedWriteKeepsThePreviousList()
     QFETCH(QString, failure);
     QFETCH(int, reason);
     QTemporaryDir dir;
+    QTemporaryDir elsewhere;
     QString path = dir.filePath("wallppr.txt");
-    const QByteArray before("one.jpg\r\ntwo.jpg\r\n");
+    const QString linked = elsewhere.filePath("someone else's file");
+    const QByteArray before("one.jpg\r\ntwo\r\n"); // 14 bytes
     if (failure == "none")
         path.clear();
     else if (failure == "folder")
         QVERIFY(QDir(dir.path()).mkdir("wallppr.txt"));
-    else
+    else if (failure == "link" || failure == "dangling link")
+        QVERIFY(QFile::link(linked, path));
+    else if (failure != "full disk" && failure != "pipe")
         QVERIFY(TestPictures::writeBytes(path, before));
+    if (failure == "link")
+        QVERIFY(TestPictures::writeBytes(linked, before));
 
     std::unique_ptr<HeldOpenFile> holder;
     [[maybe_unused]] bool mounted = false;
@@ -134,9 +162,29 @@ void TestListFile::failedWriteKeepsThePreviousList()
         if (!mounted)
             TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
 #endif
+    } else if (failure == "full disk") {
+#ifndef Q_OS_WIN
+        mounted = PrivateMounts::emptyTmpfs(dir.path(), 16 * 4096, &why);
+        if (!mounted)
+            TAPESTREL_SKIP_ONLY_IF_ASKED("mount-namespace", why);
+        QVERIFY(TestPictures::writeBytes(path, before));
+        QVERIFY2(PrivateMounts::fill(dir.path(), &why), qPrintable(why));
+#endif
+    } else if (failure == "pipe") {
+#ifndef Q_OS_WIN
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     }
     QString error;
-    const bool written = ListFile::write(path, {"three.jpg"}, &error);
+    const bool written = ListFile::write(path, {"three.jpg", "four.jpg", "five.jpg", "six.jpg"}, &error);
+    QByteArray after;
+    QStringList left;
+    if (!path.isEmpty()) {
+        if (failure != "folder" && failure != "link" && failure != "dangling link" && failure != "pipe")
+            after = read(path);
+        left = TestPictures::entriesOf(dir.path());
+        left.removeAll(".filler");
+    }
 #ifndef Q_OS_WIN
     if (mounted)
         PrivateMounts::unmount(dir.path(), &why);
@@ -146,13 +194,83 @@ void TestListFile::failedWriteKeepsThePreviousList()
     QVERIFY(!error.isEmpty());
     if (reason != 0)
         QVERIFY2(error.contains(qt_error_string(reason)), qPrintable(error));
-    if (failure == "folder")
+    if (failure == "folder") {
         QVERIFY(QFileInfo(path).isDir());
-    else if (!path.isEmpty())
-        QCOMPARE(read(path), before);
+    } else if (failure == "link" || failure == "dangling link") {
+        QVERIFY2(error.contains("symbolic link"), qPrintable(error));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), linked);
+        // What it leads to is as it was: the same bytes, or still no file at all.
+        QCOMPARE(QFileInfo::exists(linked), failure == "link");
+        if (failure == "link")
+            QCOMPARE(read(linked), before);
+    } else if (failure == "pipe") {
+        QVERIFY2(error.contains("named pipe"), qPrintable(error));
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    } else if (!path.isEmpty()) {
+        QCOMPARE(after, before);
+    }
     // Nothing half-written stays beside the list.
     if (!path.isEmpty())
-        QCOMPARE(TestPictures::entriesOf(dir.path()), QStringList{"wallppr.txt"});
+        QCOMPARE(left, QStringList{"wallppr.txt"});
+}
+
+void TestListFile::onlyAPlainFileIsTakenForTheList_data()
+{
+    // What stands at the list's name when the program starts. A named pipe would block the start for ever and a
+    // device would never end; a link is followed by nothing that writes, so it is not read as the list either.
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a plain file is the list") << "file" << true << QString();
+    QTest::newRow("nothing: an empty list is made") << "nothing" << true << QString();
+    QTest::newRow("a folder is refused") << "folder" << false << "folder";
+#ifndef Q_OS_WIN // QFile::link makes a shortcut there, a file of another name; pipes and devices have no names
+    QTest::newRow("a named pipe is refused, at once") << "pipe" << false << "named pipe";
+    QTest::newRow("a link to the endless /dev/zero is refused") << "link to device" << false << "symbolic link";
+    QTest::newRow("a link to a plain file is refused") << "link to file" << false << "symbolic link";
+    QTest::newRow("a link that leads nowhere is refused, and nothing made where it leads")
+        << "dangling link" << false << "symbolic link";
+#endif
+}
+
+void TestListFile::onlyAPlainFileIsTakenForTheList()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, plain);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString path = dir.filePath("wallppr.txt");
+    const QString linked = elsewhere.filePath("linked.txt");
+    if (what == "file")
+        QVERIFY(TestPictures::writeBytes(path, "sea.jpg\r\n"));
+    else if (what == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("wallppr.txt"));
+    else if (what == "link to file")
+        QVERIFY(TestPictures::writeBytes(linked, "sea.jpg\r\n") && QFile::link(linked, path));
+    else if (what == "link to device")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else if (what == "dangling link")
+        QVERIFY(QFile::link(linked, path));
+#ifndef Q_OS_WIN
+    else if (what == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+
+    // As start-up takes it: made when there is nothing, then read through.
+    QString error;
+    QCOMPARE(ListFile::IsFileThere(path), plain && what != "nothing");
+    QVERIFY2(ListFile::create(path, &error), qPrintable(error));
+    QCOMPARE(ListFile::readThrough(path, &error), plain);
+    if (plain) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    } else {
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
+    QCOMPARE(QFileInfo::exists(linked), what == "link to file");
+    if (what == "link to file")
+        QCOMPARE(read(linked), QByteArray("sea.jpg\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestListFile)

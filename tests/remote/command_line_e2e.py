@@ -142,6 +142,19 @@ try:
     expect("--set a file that is no picture", tapestrel("--set", "notes.bmp", cwd=ELSEWHERE), 1,
            stderr=f"The picture {ELSEWHERE}/notes.bmp cannot be shown")
     expect_pixel("a refused picture leaves the wallpaper", YELLOW)
+    # A name may hold control characters: printed, they are escaped, so they neither break the lines nor reach the
+    # terminal as commands.
+    odd = "yel\x1b[2Jlow\n.bmp"
+    shutil.copy(os.path.join(ELSEWHERE, "yellow.bmp"), os.path.join(ELSEWHERE, odd))
+    expect("--set a name with control characters", tapestrel("--set", odd, cwd=ELSEWHERE), 0)
+    status = tapestrel("--status")
+    expect("--status escapes them", status, 0, stdout=f"Picture: {ELSEWHERE}/yel\\e[2Jlow\\n.bmp\nChanges:")
+    missing = tapestrel("--set", "gone\x1b[31m\r.bmp", cwd=ELSEWHERE)
+    expect("--set a missing file with control characters", missing, 1,
+           stderr=f"The picture {ELSEWHERE}/gone\\e[31m\\r.bmp cannot be shown")
+    printed = status[1] + status[2] + missing[1] + missing[2]
+    expect_true("no control character reaches the terminal", "\x1b" not in printed and "\r" not in printed,
+                repr(printed))
 
     # The timer settings were never chosen in this run: --start is refused as "Ok (Minimize)" is.
     expect("--start before the timer settings", tapestrel("--start"), 1,

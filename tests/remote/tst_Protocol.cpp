@@ -141,6 +141,21 @@ void TestProtocol::statusIsOneLinePerFact_data()
     QTest::newRow("the built-in picture is named so, not by its resource")
         << ":/assets/builtin.jpg" << true << QDateTime()
         << "Picture: (the built-in picture)\nChanges: running\nNext change: none\nDesktop: plain X11";
+    // A picture given with --set may be named anything: printed raw, these would split the line or command the
+    // terminal (clear it, retitle it).
+    const QString stopped = "\nChanges: stopped\nNext change: none\nDesktop: plain X11";
+    QTest::newRow("a line feed and a carriage return are escaped")
+        << "/lib/two\nlines\r.jpg" << false << QDateTime()
+        << "Picture: " + QDir::toNativeSeparators("/lib/two\\nlines\\r.jpg") + stopped;
+    QTest::newRow("an escape and a tab are escaped")
+        << "/lib/\x1b[2J\tsea.jpg" << false << QDateTime()
+        << "Picture: " + QDir::toNativeSeparators("/lib/\\e[2J\\tsea.jpg") + stopped;
+    QTest::newRow("other control characters and delete are escaped by their codes")
+        << "/lib/\x07" "bell\x7f.jpg" << false << QDateTime()
+        << "Picture: " + QDir::toNativeSeparators("/lib/\\x07bell\\x7f.jpg") + stopped;
+    QTest::newRow("the controls beyond ASCII are escaped; other letters stay")
+        << QStringLiteral("/lib/\u009b31m\u00e9t\u00e9.jpg") << false << QDateTime()
+        << "Picture: " + QDir::toNativeSeparators(QStringLiteral("/lib/\\u009b31m\u00e9t\u00e9.jpg")) + stopped;
 }
 
 void TestProtocol::statusIsOneLinePerFact()

@@ -39,7 +39,7 @@ bool bindReadOnly(const QString& folder, QString* why)
     return true;
 }
 
-bool fullTmpfs(const QString& folder, qint64 bytes, QString* why)
+bool emptyTmpfs(const QString& folder, qint64 bytes, QString* why)
 {
     if (!inPrivateNamespace(why))
         return false;
@@ -47,8 +47,13 @@ bool fullTmpfs(const QString& folder, qint64 bytes, QString* why)
     const QByteArray options = "size=" + QByteArray::number(bytes);
     if (::mount("tapestrel-test", path.constData(), "tmpfs", 0, options.constData()) != 0)
         return fail(why, "tmpfs mount");
+    return true;
+}
+
+bool fill(const QString& folder, QString* why)
+{
     QFile filler(folder + QStringLiteral("/.filler"));
-    if (!filler.open(QIODevice::WriteOnly))
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
         return fail(why, "filler");
     const QByteArray block(64 * 1024, '\0');
     while (filler.write(block) == block.size() && filler.flush()) {
@@ -57,6 +62,11 @@ bool fullTmpfs(const QString& folder, qint64 bytes, QString* why)
     while (filler.write("x", 1) == 1 && filler.flush()) {
     }
     return true;
+}
+
+bool fullTmpfs(const QString& folder, qint64 bytes, QString* why)
+{
+    return emptyTmpfs(folder, bytes, why) && fill(folder, why);
 }
 
 bool unmount(const QString& folder, QString* why)

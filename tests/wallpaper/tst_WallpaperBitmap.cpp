@@ -180,6 +180,7 @@ private slots:
     void implausibleHeadersAreRefusedBeforeDecoding();
     void damagedJpegLeavesThePreviousBitmap();
     void leftoversOfAnInterruptedWriteAreClearedAfterAnHour();
+    void aLinkInTheBitmapsPlaceIsReplacedNotFollowed();
 #ifdef WRITE_BITMAP // the order of the system calls is read with strace, where the build has the writer for it
     void theDataReachesTheDiskBeforeItsName_data();
     void theDataReachesTheDiskBeforeItsName();
@@ -396,6 +397,32 @@ void TestWallpaperBitmap::leftoversOfAnInterruptedWriteAreClearedAfterAnHour()
     QVERIFY(QFileInfo::exists(unrelated));
 }
 
+void TestWallpaperBitmap::aLinkInTheBitmapsPlaceIsReplacedNotFollowed()
+{
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut on Windows, a file of another name");
+#else
+    // Someone who may write in the folder linked the wallpaper's name to a file of the user's.
+    const QString folder = m_dir.filePath(QStringLiteral("linked"));
+    const QString target = folder + QStringLiteral("/Tapestrel.bmp");
+    const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(TestPictures::writeBytes(victim, "the user's own file"));
+    QVERIFY(QFile::link(victim, target));
+    QString error;
+    const std::optional<Picture> picture =
+        Picture::fromBytes(encoded(ramps(QSize(20, 10)), "png"), QStringLiteral("linked.png"), &error);
+    QVERIFY2(picture && WallpaperBitmap::write(*picture, target, &error), qPrintable(error));
+    QCOMPARE(TestPictures::readBytes(victim), QByteArray("the user's own file"));
+    QVERIFY(!QFileInfo(target).isSymLink());
+    BitmapReader bmp(target);
+    QVERIFY(bmp.isValid());
+    const QString header = headerFault(bmp, QSize(20, 10));
+    QVERIFY2(header.isEmpty(), qPrintable(header));
+    QCOMPARE(leftovers(folder), QStringList());
+#endif
+}
+
 #ifdef WRITE_BITMAP
 void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName_data()
 {
@@ -438,8 +465,8 @@ void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName()
     QVERIFY(TestPictures::write(source, format.constData(), ramps(QSize(300, 200))));
 
     const QString log = folder + QStringLiteral(".strace");
-    QStringList arguments{
-        "-f", "-qq", "-y", "-s", "4096", "-o", log, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2"};
+    QStringList arguments{"-f", "-qq", "-y", "-s", "4096", "-o", log,
+                          "-e", "trace=open,openat,fsync,fdatasync,rename,renameat,renameat2"};
     if (!inject.isEmpty())
         arguments << "-e"
                   << "inject=" + inject;
@@ -473,6 +500,17 @@ void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName()
     const qsizetype folderFlushed =
         lineOf(QStringLiteral("\\bf(data)?sync\\(\\d+<%1>\\)").arg(QRegularExpression::escape(folder)));
     const QByteArray trace = calls.join('\n');
+    // The temporary file is made new, never opened through whatever someone put at its name first (a link).
+    const QRegularExpression openedTemporary(QStringLiteral("\\bopen(at)?\\(.*\"%1\", ([A-Z_|]+)").arg(temporary));
+    int opens = 0;
+    for (const QByteArray& call : calls) {
+        const QRegularExpressionMatch opened = openedTemporary.match(QString::fromUtf8(call));
+        if (!opened.hasMatch())
+            continue;
+        ++opens;
+        QVERIFY2(opened.captured(2).split(u'|').contains(QStringLiteral("O_EXCL")), call.constData());
+    }
+    QVERIFY2(opens >= 1, trace.constData());
     QVERIFY2(fileFlushed >= 0, trace.constData());
     if (newBitmapInPlace) {
         QVERIFY2(renamed > fileFlushed, trace.constData());

@@ -1,6 +1,7 @@
 #include "platform/FileSync.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ std::error_code flushFile(const std::filesystem::path& file) { return syncPath(f
 std::error_code flushFolder(const std::filesystem::path& folder)
 {
     return syncPath(folder, O_RDONLY | O_DIRECTORY, true);
+}
+
+std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastErrno();
 }
 
 } // namespace FileSync

@@ -3,14 +3,27 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace FolderListing {
 
-std::optional<QStringList> plainFiles(const QString& folder)
+namespace {
+
+// Whether the name's bytes come back unchanged through the system's encoding, so that the name shown opens this
+// file and no other. Qt takes names for UTF-8 on these systems; a check of the bytes costs no conversion. (macOS's
+// composing of accents in decoding changes no byte its file systems tell apart.)
+bool decodable(const char* name)
 {
-    QStringList names;
+    return QByteArrayView(name, qsizetype(std::strlen(name))).isValidUtf8();
+}
+
+} // namespace
+
+std::optional<PlainFiles> plainFiles(const QString& folder)
+{
+    PlainFiles files;
     // readdir reports each entry's type without a stat per file: several times faster than QDir or
     // std::filesystem on a library of thousands of pictures.
     const QByteArray path = QFile::encodeName(folder);
@@ -26,14 +39,19 @@ std::optional<QStringList> plainFiles(const QString& folder)
             struct stat st {};
             regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
         }
-        if (regular)
-            names.append(QFile::decodeName(entry->d_name));
+        if (!regular)
+            continue;
+        if (!decodable(entry->d_name)) {
+            ++files.undecodable;
+            continue;
+        }
+        files.names.append(QFile::decodeName(entry->d_name));
     }
     const bool failed = errno != 0;
     ::closedir(dir);
     if (failed)
         return std::nullopt;
-    return names;
+    return files;
 }
 
 } // namespace FolderListing

@@ -29,4 +29,13 @@ std::error_code flushFile(const std::filesystem::path& file)
 // NTFS writes a rename to its journal itself; a folder cannot be flushed like a file there.
 std::error_code flushFolder(const std::filesystem::path&) { return {}; }
 
+std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    // Without MOVEFILE_COPY_ALLOWED: a copy would not be one step. The system's own reason comes back, so that a
+    // file another program holds open is named as such.
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? std::error_code()
+               : lastError();
+}
+
 } // namespace FileSync

@@ -7,10 +7,11 @@
 
 namespace FolderListing {
 
-std::optional<QStringList> plainFiles(const QString& folder)
+std::optional<PlainFiles> plainFiles(const QString& folder)
 {
     namespace fs = std::filesystem;
-    QStringList names;
+    // A name is UTF-16 here, as QString holds it: every one comes back as it was.
+    PlainFiles files;
     std::error_code error;
     fs::directory_iterator it(folder.toStdWString(), error);
     if (error)
@@ -24,9 +25,9 @@ std::optional<QStringList> plainFiles(const QString& folder)
         // Hiding is an attribute here; a name with a leading dot is an ordinary name.
         if (QFileInfo(QString::fromStdWString(it->path().wstring())).isHidden())
             continue;
-        names.append(QString::fromStdWString(it->path().filename().wstring()));
+        files.names.append(QString::fromStdWString(it->path().filename().wstring()));
     }
-    return names;
+    return files;
 }
 
 } // namespace FolderListing
