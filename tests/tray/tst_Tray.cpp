@@ -9,6 +9,7 @@
 #include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 #include "tray/Tray.h"
+#include "widgets/PressableLabel.h"
 
 #include <QAction>
 #include <QCheckBox>
