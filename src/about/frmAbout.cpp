@@ -2,7 +2,6 @@
 
 #include "Version.h"
 #include "about/ContactLinks.h"
-#include "platform/WindowSystem.h"
 #include "widgets/Assets.h"
 #include "widgets/EnterKey.h"
 #include "widgets/PressableLabel.h"
@@ -178,7 +177,6 @@ void frmAbout::keyPressEvent(QKeyEvent* event)
 void frmAbout::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    keepOutOfTaskBar(*this);
     if (m_centred)
         return;
     m_centred = true;

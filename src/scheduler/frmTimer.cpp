@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/WindowSystem.h"
 #include "widgets/Assets.h"
 #include "widgets/EnterKey.h"
 #include "widgets/Twips.h"
@@ -245,7 +244,6 @@ void frmTimer::cancel()
 void frmTimer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    keepOutOfTaskBar(*this);
     if (!m_shownOnce) {
         m_shownOnce = true;
         centreOnScreen();
