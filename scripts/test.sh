@@ -3,6 +3,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" all
+# The window and core tests run once more in German, where a comma is the decimal mark; Debian builds only the
+# locales /etc/locale.gen names.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)$/\1/' /etc/locale.gen
+    grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen --keep-existing >/dev/null
+fi
 mkdir -p "$root/build"
 # Every test runs here, or fails: none may skip a part it cannot have.
 unset TAPESTREL_TEST_SKIP
@@ -14,6 +23,9 @@ TAPESTREL_WINDOWS_TESTS=ON "$root/scripts/build-windows.sh" "$root/build/windows
     -DTAPESTREL_SANITIZE=OFF -DTAPESTREL_WINDOWS_BUILD="$root/build/windows"
 # A folder without tests is a failure, not a pass.
 (cd "$root/build/release" && ctest --no-tests=error --output-on-failure -j "$(nproc)")
+# The Qt Test programs that need no display, again in German: numbers, times and dates as a German system writes them.
+(cd "$root/build/release" && LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 \
+    ctest --no-tests=error --output-on-failure -j "$(nproc)" -L offscreen)
 (cd "$root/build/windows" && ctest --no-tests=error --output-on-failure -j "$(nproc)" -L windows)
 
 # The same test programs once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.

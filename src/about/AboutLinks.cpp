@@ -37,11 +37,12 @@ frmAbout* AboutLinks::openAbout(Opening how)
         connect(m_about, &frmAbout::unloading, this, &AboutLinks::aboutUnloading);
         m_tray.watchStandIn(*m_about);
     }
+    // The main window steps aside first, so that About shows as the program's one window, in the task bar.
+    if (how == Opening::FromAboutIcon)
+        m_form.hide();
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
-    if (how == Opening::FromAboutIcon)
-        m_form.hide();
     return m_about;
 }
 
@@ -49,6 +50,8 @@ void AboutLinks::aboutUnloading()
 {
     if (m_opening == Opening::FromAboutIcon || (!m_form.isVisible() && !m_tray.iconShown())) {
         // Also when About was closed by its close box: otherwise nothing would be left to bring the program back.
+        // About, closing, goes first: the main window comes back as the one window, and takes the focus.
+        m_about->hide();
         m_form.showNormal();
         m_form.raise();
         m_form.activateWindow();

@@ -2,29 +2,41 @@
 
 #include "Version.h"
 #include "about/ContactLinks.h"
-#include "platform/WindowSystem.h"
 #include "widgets/Assets.h"
 #include "widgets/EnterKey.h"
+#include "widgets/PressableLabel.h"
 #include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& rect)
+template <typename Label>
+Label* caption(Label* control, const char* name, const QString& text, const QRect& rect)
 {
-    auto* control = new QLabel(text, parent);
+    control->setText(text);
     control->setObjectName(QLatin1String(name));
     control->setAccessibleName(text);
     control->setGeometry(rect);
     control->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     return control;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& rect)
+{
+    return caption(new QLabel(parent), name, text, rect);
+}
+
+// Pressed by a click, or by Enter or Space once Tab has reached it.
+PressableLabel* link(QWidget* parent, const char* name, const QString& text, const QRect& rect)
+{
+    return caption(new PressableLabel(QAccessible::Link, parent), name, text, rect);
 }
 
 // A centred caption sized to its text: the box grows about its own centre as far as the window allows, and the
@@ -73,15 +85,6 @@ void colour(QLabel* control, quint32 bgr)
     control->setPalette(palette);
 }
 
-// A left release over the control; the press before it is taken, so that the release comes back to it.
-bool isClick(QEvent* event, QWidget* control)
-{
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    return mouse->button() == Qt::LeftButton && control->rect().contains(mouse->position().toPoint());
-}
-
 } // namespace
 
 frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
@@ -115,13 +118,17 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
     for (QLabel* caption : {about_title, version, copywrite, Label4})
         sizeToText(caption);
 
-    Label3 = label(this, "Label3", ContactLinks::makerWeb().toString(), twips(0, 4200, 3015, 255));
-    Label1 = label(this, "Label1", ContactLinks::productMail().path(), twips(0, 4560, 3015, 255));
-    for (QLabel* link : {Label3, Label1}) {
+    Label3 = link(this, "Label3", ContactLinks::makerWeb().toString(), twips(0, 4200, 3015, 255));
+    Label1 = link(this, "Label1", ContactLinks::productMail().path(), twips(0, 4560, 3015, 255));
+    for (PressableLabel* link : {Label3, Label1}) {
         colour(link, 0x00FF0000);
         sizeToText(link);
         link->installEventFilter(this);
     }
+    connect(Label3, &PressableLabel::pressed, this,
+            [this] { ContactLinks::open(this, m_dialogs, ContactLinks::makerWeb()); });
+    connect(Label1, &PressableLabel::pressed, this,
+            [this] { ContactLinks::open(this, m_dialogs, ContactLinks::productMail()); });
 
     Image3 = icon(this, "Image3", QStringLiteral(":/assets/about.png"), twips(240, 4920, 480, 480),
                   QStringLiteral("About"), true);
@@ -146,18 +153,10 @@ frmAbout::~frmAbout() = default;
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* link = qobject_cast<QLabel*>(watched);
-    if (link == Label3 || link == Label1) {
-        if (event->type() == QEvent::Enter) {
-            // The pointer's tip is the icon's top-left corner, where its arrow points.
-            const QLabel* source = link == Label1 ? EmailImage : WebImage;
-            link->setCursor(QCursor(source->pixmap(), 0, 0));
-        } else if (event->type() == QEvent::MouseButtonPress) {
-            return true;
-        } else if (isClick(event, link)) {
-            ContactLinks::open(this, m_dialogs, link == Label1 ? ContactLinks::productMail() : ContactLinks::makerWeb());
-            return true;
-        }
+    if ((watched == Label3 || watched == Label1) && event->type() == QEvent::Enter) {
+        // The pointer's tip is the icon's top-left corner, where its arrow points.
+        const QLabel* source = watched == Label1 ? EmailImage : WebImage;
+        static_cast<QLabel*>(watched)->setCursor(QCursor(source->pixmap(), 0, 0));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -178,7 +177,6 @@ void frmAbout::keyPressEvent(QKeyEvent* event)
 void frmAbout::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    keepOutOfTaskBar(*this);
     if (m_centred)
         return;
     m_centred = true;

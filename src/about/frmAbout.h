@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class Dialogs;
+class PressableLabel;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -23,8 +24,8 @@ public:
     QLabel* copywrite;
     QLabel* Label4;
     QFrame* Line2;
-    QLabel* Label3;
-    QLabel* Label1;
+    PressableLabel* Label3; // the maker's web address
+    PressableLabel* Label1; // the product's e-mail address
     QLabel* Image3;
     QPushButton* cmdOK;
     QLabel* EmailImage;

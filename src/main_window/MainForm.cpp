@@ -14,6 +14,7 @@
 #include "tray/Tray.h"
 #include "widgets/Assets.h"
 #include "widgets/EnterKey.h"
+#include "widgets/PressableLabel.h"
 #include "widgets/Twips.h"
 
 #include <QAction>
@@ -69,6 +70,26 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     return control;
 }
 
+// A link or a button made of a label: pressed by a click, or by Enter or Space once Tab has reached it.
+PressableLabel* pressable(QWidget* parent, const char* name, QAccessible::Role role, const QRect& rect)
+{
+    auto* control = new PressableLabel(role, parent);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(rect);
+    return control;
+}
+
+PressableLabel* pressable(QWidget* parent, const char* name, QAccessible::Role role, const QString& text,
+                          const QRect& rect, quint32 colour)
+{
+    auto* control = pressable(parent, name, role, rect);
+    control->setText(text);
+    control->setAccessibleName(text);
+    paint(control, colour, 0x000000);
+    fitText(control, text);
+    return control;
+}
+
 QLabel* icon(QWidget* parent, const char* name, const QRect& rect, bool shown)
 {
     auto* control = place<QLabel>(parent, name, rect);
@@ -104,8 +125,8 @@ MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
     // The window has its own links and hover colours; moves over the bare window put them back, so it must hear
     // of those too.
     setMouseTracking(true);
-    for (QWidget* control : std::initializer_list<QWidget*>{WebLabel, EmailLabel, Label2, ImageAbout, Image1,
-                                                            lblTimeDate, cmdAddImg, cmdCancel, Label1})
+    for (QWidget* control : std::initializer_list<QWidget*>{WebLabel, EmailLabel, Label2, Image1, lblTimeDate,
+                                                            cmdAddImg, cmdCancel, Label1})
         control->installEventFilter(this);
     // The read-only box would otherwise take a dropped file as text; the window as a whole takes it.
     txtLoad->setAcceptDrops(false);
@@ -117,6 +138,13 @@ MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
     connect(cmdDelete, &QPushButton::clicked, m_libraryFlows, &LibraryFlows::deleteSelected);
     connect(mnuShow, &QAction::triggered, m_tray, &Tray::restore);
     connect(mnuChange, &QAction::triggered, this, [this] { m_aboutLinks->openAbout(AboutLinks::Opening::FromTrayMenu); });
+    connect(EmailLabel, &PressableLabel::pressed, this,
+            [this] { ContactLinks::open(this, m_services.dialogs, ContactLinks::makerMail()); });
+    connect(WebLabel, &PressableLabel::pressed, this,
+            [this] { ContactLinks::open(this, m_services.dialogs, ContactLinks::makerWeb()); });
+    connect(Label2, &PressableLabel::pressed, this, &MainForm::HowTo);
+    connect(ImageAbout, &PressableLabel::pressed, this,
+            [this] { m_aboutLinks->openAbout(AboutLinks::Opening::FromAboutIcon); });
 }
 
 MainForm::~MainForm()
@@ -192,9 +220,11 @@ void MainForm::buildControls()
 
     lblTimeDate = label(this, "lblTimeDate", QStringLiteral("Tapestrel - Current Time and Date"),
                         twips(120, 120, 4695, 255), 0x0000FF00);
-    Label2 = label(this, "Label2", QStringLiteral("HowTo"), twips(5520, 120, 615, 255), 0x00FFFFFF);
+    Label2 = pressable(this, "Label2", QAccessible::Button, QStringLiteral("HowTo"), twips(5520, 120, 615, 255),
+                       0x00FFFFFF);
     Label2->setToolTip(QStringLiteral("How To"));
-    ImageAbout = icon(this, "ImageAbout", twips(4800, 0, 480, 480), true);
+    ImageAbout = pressable(this, "ImageAbout", QAccessible::Button, twips(4800, 0, 480, 480));
+    ImageAbout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ImageAbout->setPixmap(assetPixmap(QStringLiteral(":/assets/about.png")));
     ImageAbout->setToolTip(QStringLiteral("About"));
     ImageAbout->setAccessibleName(QStringLiteral("About"));
@@ -235,13 +265,13 @@ void MainForm::buildControls()
     cmdAddImg = button(this, "cmdAddImg", QStringLiteral("Add Picture"), twips(4440, 3600, 1575, 375));
     cmdAddImg->setToolTip(QStringLiteral("Add Image"));
 
-    EmailLabel = label(this, "EmailLabel", QString::fromUtf16(MakerInfo::email), twips(120, 4080, 1335, 255),
-                       0x00FFFF00);
+    EmailLabel = pressable(this, "EmailLabel", QAccessible::Link, QString::fromUtf16(MakerInfo::email),
+                           twips(120, 4080, 1335, 255), 0x00FFFF00);
     Label1 = label(this, "Label1", QString(), twips(1680, 4080, 2895, 255), 0x0000FFFF);
     // The box has room for the host name; the link itself opens the whole address.
     const QUrl web(QString::fromUtf16(MakerInfo::web));
-    WebLabel = label(this, "WebLabel", web.host() + web.path(), twips(4680, 4080, 1335, 255),
-                     0x000000FF);
+    WebLabel = pressable(this, "WebLabel", QAccessible::Link, web.host() + web.path(), twips(4680, 4080, 1335, 255),
+                         0x000000FF);
 
     // Hidden: their pictures become the pointers of the links (loadPointerPictures).
     InfoIcon = icon(this, "InfoIcon", twips(3960, 3000, 480, 480), false);
@@ -261,6 +291,18 @@ void MainForm::buildControls()
     mnuSep->setObjectName(QStringLiteral("mnuSep"));
     mnuExit = mnuPopUp->addAction(QStringLiteral("E&xit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    orderTabs();
+}
+
+void MainForm::orderTabs()
+{
+    // Tab goes as the eye reads: the About icon and HowTo at the top, the list and what is below it, the links at
+    // the bottom. The window still opens with the list in the focus, as it always has.
+    QWidget* const order[] = {ImageAbout, Label2,  lstPic,    txtLoad, chkRnd,    cmdStop,    cmdOK,
+                              cmdDelete,  cmdCancel, cmdSet1, cmdAddImg, EmailLabel, WebLabel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    lstPic->setFocus();
 }
 
 void MainForm::start()
@@ -362,44 +404,22 @@ void MainForm::loadPointerPictures()
 bool MainForm::eventFilter(QObject* watched, QEvent* event)
 {
     using Spot = HoverColours::Spot;
-    if (event->type() == QEvent::Enter) {
-        loadPointerPictures(); // a pointer can reach a link before the first frame has been told of
-        if (watched == WebLabel) {
-            moveOver(Spot::WebLabel);
-            WebLabel->setCursor(QCursor(WebImage->pixmap(), 0, 0));
-        } else if (watched == EmailLabel) {
-            moveOver(Spot::EmailLabel);
-            EmailLabel->setCursor(QCursor(InfoImage->pixmap(), 0, 0));
-        } else if (watched == Label2) {
-            moveOver(Spot::HowTo);
-            Label2->setCursor(QCursor(InfoIcon->pixmap(), 0, 0));
-        } else if (watched == Image1 || watched == lblTimeDate) {
-            moveOver(Spot::PreviewOrClock);
-        } else if (watched == cmdAddImg || watched == cmdCancel || watched == Label1) {
-            moveOver(Spot::ButtonsOrNotice);
-        }
+    if (event->type() != QEvent::Enter)
         return false;
-    }
-
-    if (watched == EmailLabel || watched == WebLabel || watched == Label2 || watched == ImageAbout) {
-        // The press is taken, so the release comes back here; a click is a left release over the control.
-        if (event->type() == QEvent::MouseButtonPress)
-            return true;
-        if (event->type() != QEvent::MouseButtonRelease)
-            return false;
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton ||
-            !static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()))
-            return true;
-        if (watched == EmailLabel)
-            ContactLinks::open(this, m_services.dialogs, ContactLinks::makerMail());
-        else if (watched == WebLabel)
-            ContactLinks::open(this, m_services.dialogs, ContactLinks::makerWeb());
-        else if (watched == Label2)
-            HowTo();
-        else
-            m_aboutLinks->openAbout(AboutLinks::Opening::FromAboutIcon);
-        return true;
+    loadPointerPictures(); // a pointer can reach a link before the first frame has been told of
+    if (watched == WebLabel) {
+        moveOver(Spot::WebLabel);
+        WebLabel->setCursor(QCursor(WebImage->pixmap(), 0, 0));
+    } else if (watched == EmailLabel) {
+        moveOver(Spot::EmailLabel);
+        EmailLabel->setCursor(QCursor(InfoImage->pixmap(), 0, 0));
+    } else if (watched == Label2) {
+        moveOver(Spot::HowTo);
+        Label2->setCursor(QCursor(InfoIcon->pixmap(), 0, 0));
+    } else if (watched == Image1 || watched == lblTimeDate) {
+        moveOver(Spot::PreviewOrClock);
+    } else if (watched == cmdAddImg || watched == cmdCancel || watched == Label1) {
+        moveOver(Spot::ButtonsOrNotice);
     }
     return false;
 }

@@ -11,6 +11,7 @@ class AppCore;
 struct AppServices;
 class LibraryFlows;
 class PictureList;
+class PressableLabel;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -42,8 +43,8 @@ public:
 
     // Controls, under their own names (also their objectName).
     QLabel* lblTimeDate;
-    QLabel* Label2;
-    QLabel* ImageAbout;
+    PressableLabel* Label2; // "HowTo"
+    PressableLabel* ImageAbout;
     PictureList* lstPic;
     QLabel* Image1;
     QLineEdit* txtLoad;
@@ -54,9 +55,9 @@ public:
     QPushButton* cmdCancel;
     QPushButton* cmdSet1;
     QPushButton* cmdAddImg;
-    QLabel* EmailLabel;
+    PressableLabel* EmailLabel;
     QLabel* Label1;
-    QLabel* WebLabel;
+    PressableLabel* WebLabel;
     QLabel* InfoIcon;
     QLabel* InfoImage;
     QLabel* WebImage;
@@ -83,6 +84,7 @@ private:
     // The hidden pictures the links take as pointers; nothing on the first frame needs them.
     void loadPointerPictures();
     void buildControls();
+    void orderTabs();
     void connectCore();
     // Whatever the outcome of what the user asked for here says, the user reads.
     void ask(const Outcome& outcome);

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -23,6 +24,19 @@ QMessageBox::Icon toQt(Dialogs::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Window managers hand the focus back to the window a box came from only where they would have picked it anyway:
+// openbox never falls back to a tool window such as the timer settings or About, and with the main window hidden
+// for them nothing else is there to take it, so the keyboard would be lost until a click. Asked for it plainly,
+// every window system gives it back.
+void giveFocusBack(const QPointer<QWidget>& parent)
+{
+    if (!parent)
+        return;
+    QWidget* window = parent->window();
+    if (window->isVisible() && !window->isMinimized())
+        window->activateWindow();
+}
+
 } // namespace
 
 Dialogs::Answer QtDialogs::message(QWidget* parent, const QString& text, const QString& title, Icon icon,
@@ -34,7 +48,9 @@ Dialogs::Answer QtDialogs::message(QWidget* parent, const QString& text, const Q
     box.setAccessibleDescription(text);
     if (buttons == Buttons::YesNo)
         box.setDefaultButton(QMessageBox::Yes);
+    const QPointer<QWidget> opener(parent);
     const int answer = box.exec();
+    giveFocusBack(opener);
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
@@ -66,7 +82,10 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title
     dialog.setNameFilters(anyCase);
     if (!anyCase.isEmpty())
         dialog.selectNameFilter(anyCase.first());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QPointer<QWidget> opener(parent);
+    const int answer = dialog.exec();
+    giveFocusBack(opener);
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
 }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 #if QT_CONFIG(xcb)
@@ -59,7 +61,7 @@ void clearMinimizedHint(QWidget& window)
 #endif
 }
 
-void keepOutOfTaskBar(QWidget& window)
+void setInTaskBar(QWidget& window, bool inTaskBar)
 {
 #if QT_CONFIG(xcb)
     // The offscreen platform answers for X11 too, but without a connection.
@@ -82,19 +84,29 @@ void keepOutOfTaskBar(QWidget& window)
         states.assign(held, held + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
     }
     std::free(reply);
-    if (std::find(states.begin(), states.end(), skipTaskBar) == states.end()) {
-        states.push_back(skipTaskBar);
+    const auto skipping = std::find(states.begin(), states.end(), skipTaskBar);
+    if ((skipping == states.end()) != inTaskBar) {
+        if (inTaskBar)
+            states.erase(skipping);
+        else
+            states.push_back(skipTaskBar);
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                             uint32_t(states.size()), states.data());
     }
-    // A window brought back by showNormal() is mapped before its show event, and the window manager may already
-    // manage it: then only a request to the root window changes its state (EWMH: _NET_WM_STATE, 1 = add).
+    if (inTaskBar) {
+        // Qt marks every tool window as belonging to another (WM_TRANSIENT_FOR: its parent, or the program as a
+        // whole), and task bars leave such windows to the one they belong to, hidden or not. Qt writes it again
+        // whenever it shows the window, so this is asked once the window is shown too.
+        xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    // A window already mapped may already be managed: then only a request to the root window changes its state
+    // (EWMH: _NET_WM_STATE, 0 = remove, 1 = add). The window manager drops its states whenever the window is hidden.
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = id;
     request.type = state;
-    request.data.data32[0] = 1;
+    request.data.data32[0] = inTaskBar ? 0 : 1;
     request.data.data32[1] = skipTaskBar;
     request.data.data32[3] = 1; // from an application
     xcb_get_geometry_reply_t* geometry =
@@ -106,7 +118,24 @@ void keepOutOfTaskBar(QWidget& window)
         std::free(geometry);
     }
     xcb_flush(connection);
+#elif defined(Q_OS_WIN)
+    // Qt gives tool windows WS_EX_TOOLWINDOW, which keeps them out of the task bar and gives them their slim title
+    // bar; WS_EX_APPWINDOW puts a window in the task bar whatever else it is, owned or not, and keeps its look.
+    const auto handle = reinterpret_cast<HWND>(window.winId());
+    const LONG_PTR style = GetWindowLongPtrW(handle, GWL_EXSTYLE);
+    const LONG_PTR wanted = inTaskBar ? style | WS_EX_APPWINDOW : style & ~LONG_PTR(WS_EX_APPWINDOW);
+    if (wanted == style)
+        return;
+    // The task bar looks at a window's styles when it is shown: one shown already is shown again, without being
+    // activated, for the task bar to see the change.
+    const bool shown = IsWindowVisible(handle);
+    if (shown)
+        ShowWindow(handle, SW_HIDE);
+    SetWindowLongPtrW(handle, GWL_EXSTYLE, wanted);
+    if (shown)
+        ShowWindow(handle, SW_SHOWNA);
 #else
     Q_UNUSED(window);
+    Q_UNUSED(inTaskBar);
 #endif
 }

@@ -7,7 +7,9 @@ class QWidget;
 // the task bar rather than the window. This takes the hint back. Elsewhere it does nothing.
 void clearMinimizedHint(QWidget& window);
 
-// Asks the window manager to leave `window` out of the task bar. Qt's tool windows are kept out of it on Windows
-// but only hinted as utility windows on X11, which many task bars still list. Call it from the window's show event,
-// every time: the window manager drops the request whenever the window is hidden.
-void keepOutOfTaskBar(QWidget& window);
+// Gives tool window `window` a task-bar button, or keeps it out of the task bar. Qt's tool windows are kept out of
+// it on Windows but only hinted as utility windows on X11, which many task bars still list; and on X11 Qt marks them
+// as belonging to another window, which keeps them out of the rest. Call it whenever the window is shown, both
+// before and after Qt shows it (the Show and ShowToParent events): the window manager forgets the choice whenever
+// the window is hidden, and Qt marks it again.
+void setInTaskBar(QWidget& window, bool inTaskBar);

@@ -16,11 +16,11 @@ QString tr(const char* text)
     return QCoreApplication::translate("TimerRules", text);
 }
 
-// A number as the system writes decimals; fractions are numbers too.
-std::optional<double> number(const QString& text)
+// A number as the locale writes decimals; fractions are numbers too.
+std::optional<double> number(const QString& text, const QLocale& locale)
 {
     bool ok = false;
-    const double value = QLocale::system().toDouble(text.trimmed(), &ok);
+    const double value = locale.toDouble(text.trimmed(), &ok);
     if (!ok || std::isnan(value))
         return std::nullopt;
     return value;
@@ -28,7 +28,7 @@ std::optional<double> number(const QString& text)
 
 } // namespace
 
-bool keyPasses(int key)
+bool keyPasses(int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     // The keypad's digits come with the same codes as the main keyboard's, marked by a modifier that is ignored here.
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
@@ -36,24 +36,50 @@ bool keyPasses(int key)
     switch (key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-    case Qt::Key_Shift:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+    // Modifiers and locks pressed alone: the start of a shortcut or of a capital, never a character.
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
         return true;
     default:
-        return false;
+        break;
     }
+    const bool command = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
+    const bool alt = modifiers & Qt::AltModifier;
+    if (command && !alt)
+        return true;
+    if (command || alt) {
+        // Alt+key or Ctrl+Alt+key is a shortcut unless it typed something: AltGr on Windows, Option on macOS.
+        for (const QChar c : text) {
+            if (c.isPrint())
+                return false;
+        }
+        return true;
+    }
+    return false;
 }
 
-std::optional<Refusal> refuseOk(const QString& seconds, const QString& minutes)
+std::optional<Refusal> refuseOk(const QString& seconds, const QString& minutes, const QLocale& locale)
 {
     const QString upTo59 = QStringLiteral("Enter an integer between 0 and 59");
-    const std::optional<double> secondsValue = number(seconds);
+    const std::optional<double> secondsValue = number(seconds, locale);
     if (!secondsValue || *secondsValue > 59)
         return Refusal{Box::Seconds, upTo59};
     if (*secondsValue < 0)
         return Refusal{Box::Seconds, QStringLiteral("Enter an integer between 0 and 60")};
-    const std::optional<double> minutesValue = number(minutes);
+    const std::optional<double> minutesValue = number(minutes, locale);
     if (!minutesValue || *minutesValue > 59 || *minutesValue < 0)
         return Refusal{Box::Minutes, upTo59};
     return std::nullopt;

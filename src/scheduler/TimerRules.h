@@ -2,6 +2,7 @@
 
 #include "settings/Settings.h"
 
+#include <QLocale>
 #include <QString>
 #include <QTime>
 
@@ -19,18 +20,20 @@ struct TimerTexts {
 // The rules the settings window applies to those texts, and how they become the schedule's values.
 namespace TimerRules {
 
-// Keys the minutes and seconds boxes take without a comment (Qt key codes): digits, from the main keyboard or the
-// keypad, Backspace, Delete, Shift, and Tab to move on.
-bool keyPasses(int key);
+// Keys the minutes and seconds boxes take without a comment (a Qt key code, the modifiers held and the text the key
+// types): digits, from the main keyboard or the keypad, Backspace, Delete, and Tab to move on; a modifier alone
+// (Shift, Ctrl, Alt, AltGr, Meta, Caps Lock ...), which types nothing; and shortcuts with Ctrl, Alt or Meta (select
+// all, copy, paste, undo). Ctrl with Alt that types a character is AltGr as Windows reports it: that is typing.
+bool keyPasses(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 
 enum class Box { Seconds, Minutes };
 struct Refusal {
     Box box;
     QString message;
 };
-// The first of the settings window's four "Ok" tests that is met, if any. A text that is not a number meets the test
-// it is put to.
-std::optional<Refusal> refuseOk(const QString& seconds, const QString& minutes);
+// The first of the settings window's four "Ok" tests that is met, if any. A text that is not a number, written as
+// `locale` writes numbers (in German "0,5", not "0.5"), meets the test it is put to.
+std::optional<Refusal> refuseOk(const QString& seconds, const QString& minutes, const QLocale& locale);
 
 // A whole number of minutes or seconds, 0 to 59, as typed ("5", "05", " 7 "); nothing for anything else.
 std::optional<int> wholeMinutesOrSeconds(const QString& text);

@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/WindowSystem.h"
 #include "widgets/Assets.h"
 #include "widgets/EnterKey.h"
 #include "widgets/Twips.h"
@@ -211,7 +210,7 @@ bool frmTimer::eventFilter(QObject* watched, QEvent* event)
         stopDateClock();
     } else if ((watched == txtChange || watched == txtChange2) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!TimerRules::keyPasses(key->key())) {
+        if (!TimerRules::keyPasses(key->key(), key->modifiers(), key->text())) {
             auto* box = static_cast<QLineEdit*>(watched);
             selectWhole(box);
             m_dialogs.message(this, QStringLiteral("Please enter an integer between 0 and 60"),
@@ -225,7 +224,7 @@ bool frmTimer::eventFilter(QObject* watched, QEvent* event)
 void frmTimer::accept()
 {
     if (const std::optional<TimerRules::Refusal> refusal =
-            TimerRules::refuseOk(txtChange->text(), txtChange2->text())) {
+            TimerRules::refuseOk(txtChange->text(), txtChange2->text(), m_clock.locale())) {
         m_dialogs.message(this, refusal->message, applicationTitle(), Dialogs::Icon::None);
         selectWhole(refusal->box == TimerRules::Box::Seconds ? txtChange : txtChange2);
         return;
@@ -245,7 +244,6 @@ void frmTimer::cancel()
 void frmTimer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    keepOutOfTaskBar(*this);
     if (!m_shownOnce) {
         m_shownOnce = true;
         centreOnScreen();

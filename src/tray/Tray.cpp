@@ -30,12 +30,25 @@ void Tray::fill()
 void Tray::watchStandIn(QWidget& window)
 {
     window.installEventFilter(this);
+    m_standIns.removeAll(nullptr); // each About is dropped when it closes
+    m_standIns.append(&window);
 }
 
 bool Tray::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the main window and the stand-ins are watched.
     auto* window = static_cast<QWidget*>(watched);
+    // While the main window is hidden for them, a stand-in is all there is of the program on screen: it has a
+    // task-bar button of its own, or a window that goes behind others could only be found by a second start.
+    // Beside the main window it stays out of the task bar.
+    if (window != &m_form && (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent)) {
+        setInTaskBar(*window, !m_form.isVisible());
+    } else if (window == &m_form && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        for (const QPointer<QWidget>& standIn : std::as_const(m_standIns)) {
+            if (standIn && standIn->isVisible())
+                setInTaskBar(*standIn, !m_form.isVisible());
+        }
+    }
     if (event->type() == QEvent::WindowStateChange && window->isMinimized()) {
         // Hiding in the middle of the window system's own state change upsets some window managers: do it next.
         QTimer::singleShot(0, this, [this, minimized = QPointer<QWidget>(window)] {
@@ -62,8 +75,8 @@ void Tray::minimizeToTray(QWidget& window)
         return;
     // With no notification area, or no icon to show in it, a hidden window could never be found again. A message
     // box still waiting for an answer would go with the window and block the icon's clicks, leaving nothing to
-    // click. Either way MainForm stays minimized in the task bar like any other window; a stand-in is not in the
-    // task bar, so it comes straight back.
+    // click. Either way MainForm stays minimized in the task bar like any other window; a stand-in comes straight
+    // back, since task bars that leave tool windows out would not show it minimized.
     if (!m_icon || !QSystemTrayIcon::isSystemTrayAvailable() || QApplication::activeModalWidget()) {
         if (&window != &m_form)
             showInFront(window);

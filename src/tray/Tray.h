@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -26,7 +27,8 @@ public:
     // The icon once it is filled.
     QSystemTrayIcon* icon() const { return m_icon; }
 
-    // Minimizing `window`, one of the program's other windows, puts it in the tray as it does MainForm.
+    // Minimizing `window`, one of the program's other windows, puts it in the tray as it does MainForm. While the
+    // main window is hidden, `window` has a button in the task bar; beside the main window it stays out of it.
     void watchStandIn(QWidget& window);
 
     // The window that went to the tray back in its normal state, and the icon gone.
@@ -48,5 +50,6 @@ private:
     QMenu& m_menu;
     QSystemTrayIcon* m_icon = nullptr;
     QPointer<QWidget> m_inTray; // the window the icon stands for while it is shown
+    QList<QPointer<QWidget>> m_standIns;
     bool m_statusNotifierHost = false;
 };

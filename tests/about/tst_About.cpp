@@ -5,8 +5,11 @@
 #include "MakerInfo.h"
 #include "Version.h"
 #include "about/AboutLinks.h"
+#include "about/ContactLinks.h"
 #include "about/frmAbout.h"
+#include "widgets/PressableLabel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -137,6 +140,14 @@ private slots:
     void hoverColours();
     void linksTakeTheirIconsAsPointers_data();
     void linksTakeTheirIconsAsPointers();
+    void tabReachesTheLinksInReadingOrder_data();
+    void tabReachesTheLinksInReadingOrder();
+    void enterOrSpacePressesWhatHasTheFocus_data();
+    void enterOrSpacePressesWhatHasTheFocus();
+    void theFocusShowsAsAFrameAndNothingElse_data();
+    void theFocusShowsAsAFrameAndNothingElse();
+    void screenReadersFindLinksAndButtonsAndPressThem_data();
+    void screenReadersFindLinksAndButtonsAndPressThem();
 };
 
 void TestAbout::aboutWindowMatchesItsLayout()
@@ -177,8 +188,8 @@ void TestAbout::aboutWindowMatchesItsLayout()
         QCOMPARE(about->Label1->text(), QString("tapestrel@example.org"));
     }
     // Every caption shows whole and stays inside the window; every control has a name for screen readers.
-    for (QLabel* caption : {about->about_title, about->version, about->copywrite, about->Label4, about->Label3,
-                            about->Label1}) {
+    for (QLabel* caption : std::initializer_list<QLabel*>{about->about_title, about->version, about->copywrite,
+                                                          about->Label4, about->Label3, about->Label1}) {
         QVERIFY2(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->width(),
                  qPrintable(caption->objectName()));
         QVERIFY2(about->rect().contains(caption->geometry()), qPrintable(caption->objectName()));
@@ -418,6 +429,209 @@ void TestAbout::linksTakeTheirIconsAsPointers()
     QCOMPARE(label->cursor().hotSpot(), QPoint(0, 0)); // the tip of the icon's arrow
     if (onAbout)
         QCOMPARE(textColour(label), before); // About's links keep their colour
+}
+
+// The controls of the main window (or of About) that take the keyboard, under their objectNames.
+QList<std::tuple<const char*, const char*>> pressables()
+{
+    return {{"MainForm", "ImageAbout"}, {"MainForm", "Label2"}, {"MainForm", "EmailLabel"},
+            {"MainForm", "WebLabel"},   {"frmAbout", "Label3"}, {"frmAbout", "Label1"}};
+}
+
+void TestAbout::tabReachesTheLinksInReadingOrder_data()
+{
+    QTest::addColumn<bool>("onAbout");
+    QTest::addColumn<QString>("first"); // what has the focus when the window opens
+    QTest::addColumn<QStringList>("order");
+    // "Stop Timer" waits for a running timer, and a disabled button is passed over.
+    QTest::newRow("the main window: the list first, the links at the bottom, then the About icon and HowTo")
+        << false << "lstPic"
+        << QStringList{"txtLoad",   "chkRnd",     "cmdOK",    "cmdDelete",  "cmdCancel", "cmdSet1", "cmdAddImg",
+                       "EmailLabel", "WebLabel", "ImageAbout", "Label2",    "lstPic"};
+    QTest::newRow("About: Done first, then the web and the e-mail address")
+        << true << "cmdOK" << QStringList{"Label3", "Label1", "cmdOK"};
+}
+
+void TestAbout::tabReachesTheLinksInReadingOrder()
+{
+    QFETCH(bool, onAbout);
+    QFETCH(QString, first);
+    QFETCH(QStringList, order);
+    StartedForm f;
+    QWidget* window = f.form.get();
+    if (onAbout)
+        window = f.openAbout();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_VERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), first);
+    QStringList reached;
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached, order);
+    // Shift+Tab goes the same way back.
+    QStringList back;
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back.prepend(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(back, QStringList(order.mid(order.size() - 1) + order.first(order.size() - 1)));
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestAbout::enterOrSpacePressesWhatHasTheFocus_data()
+{
+    QTest::addColumn<bool>("onAbout");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const auto& [window, control] : pressables()) {
+        const bool onAbout = QLatin1String(window) == QLatin1String("frmAbout");
+        QTest::addRow("%s, Return", control) << onAbout << control << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::addRow("%s, the keypad's Enter", control)
+            << onAbout << control << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::addRow("%s, Space", control) << onAbout << control << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+}
+
+void TestAbout::enterOrSpacePressesWhatHasTheFocus()
+{
+    QFETCH(bool, onAbout);
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    // What a click on the control does, seen through the same seams: the desktop's address handlers, the dialogs
+    // and the About window.
+    const auto clickOutcome = [&] {
+        UrlCatcher desktop;
+        StartedForm f;
+        QWidget* window = onAbout ? static_cast<QWidget*>(f.openAbout()) : f.form.get();
+        QTest::mouseClick(window->findChild<QLabel*>(control), Qt::LeftButton);
+        QStringList outcome = desktop.urls;
+        for (const ScriptedDialogs::Shown& shown : std::as_const(f.dialogs.shown))
+            outcome << shown.title << shown.text;
+        if (!onAbout && f.form->aboutLinks().about() && !f.form->isVisible())
+            outcome << "About in the main window's place";
+        return outcome;
+    };
+    const QStringList clicked = clickOutcome();
+    QVERIFY2(!clicked.isEmpty(), "a click does something");
+
+    UrlCatcher desktop;
+    StartedForm f;
+    QWidget* window = onAbout ? static_cast<QWidget*>(f.openAbout()) : f.form.get();
+    auto* label = window->findChild<PressableLabel*>(control);
+    QVERIFY(label);
+    // Other keys press nothing.
+    label->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(label, Qt::Key_A);
+    QTest::keyClick(label, Qt::Key_Down);
+    QVERIFY(desktop.urls.isEmpty() && f.dialogs.shown.isEmpty() && !f.form->aboutLinks().about() == !onAbout);
+    // A held key presses once: its repeats are not more presses.
+    QTest::keyPress(label, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+    QApplication::sendEvent(label, &repeat);
+    QTest::keyRelease(label, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QStringList pressed = desktop.urls;
+    for (const ScriptedDialogs::Shown& shown : std::as_const(f.dialogs.shown))
+        pressed << shown.title << shown.text;
+    if (!onAbout && f.form->aboutLinks().about() && !f.form->isVisible())
+        pressed << "About in the main window's place";
+    QCOMPARE(pressed, clicked);
+}
+
+void TestAbout::theFocusShowsAsAFrameAndNothingElse_data()
+{
+    QTest::addColumn<bool>("onAbout");
+    QTest::addColumn<QString>("control");
+    for (const auto& [window, control] : pressables())
+        QTest::newRow(control) << (QLatin1String(window) == QLatin1String("frmAbout")) << QString(control);
+}
+
+void TestAbout::theFocusShowsAsAFrameAndNothingElse()
+{
+    QFETCH(bool, onAbout);
+    QFETCH(QString, control);
+    StartedForm f;
+    QWidget* window = onAbout ? static_cast<QWidget*>(f.openAbout()) : f.form.get();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* label = window->findChild<PressableLabel*>(control);
+    QVERIFY(label);
+    const QImage before = label->grab().toImage();
+    label->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(label->hasFocus());
+    const QImage focused = label->grab().toImage();
+    // The frame runs round the edge, one pixel wide, and stands out from what is behind it (black on the main
+    // window); inside, nothing has changed.
+    const QRect edge = focused.rect();
+    const QRect inside = edge.adjusted(1, 1, -1, -1);
+    int framePixels = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const bool changed = focused.pixel(x, y) != before.pixel(x, y);
+            if (inside.contains(x, y))
+                QVERIFY2(!changed, qPrintable(QStringLiteral("pixel %1,%2 inside the frame changed").arg(x).arg(y)));
+            else if (changed && qAbs(qGray(focused.pixel(x, y)) - qGray(before.pixel(x, y))) > 120)
+                ++framePixels;
+        }
+    }
+    const int perimeter = 2 * (edge.width() + edge.height());
+    QVERIFY2(framePixels >= perimeter / 4, qPrintable(QStringLiteral("%1 of %2").arg(framePixels).arg(perimeter)));
+    // Gone with the focus: the control looks as it did.
+    window->findChild<QWidget*>(onAbout ? "cmdOK" : "lstPic")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!label->hasFocus());
+    QCOMPARE(label->grab().toImage(), before);
+}
+
+void TestAbout::screenReadersFindLinksAndButtonsAndPressThem_data()
+{
+    QTest::addColumn<bool>("onAbout");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the About icon is a button") << false << "ImageAbout" << int(QAccessible::Button) << "About";
+    QTest::newRow("HowTo is a button") << false << "Label2" << int(QAccessible::Button) << "HowTo";
+    QTest::newRow("the e-mail address is a link")
+        << false << "EmailLabel" << int(QAccessible::Link) << QString::fromUtf16(MakerInfo::email);
+    const QUrl web(QString::fromUtf16(MakerInfo::web));
+    QTest::newRow("the web address is a link")
+        << false << "WebLabel" << int(QAccessible::Link) << web.host() + web.path();
+    QTest::newRow("About's web address is a link")
+        << true << "Label3" << int(QAccessible::Link) << ContactLinks::makerWeb().toString();
+    QTest::newRow("About's e-mail address is a link")
+        << true << "Label1" << int(QAccessible::Link) << ContactLinks::productMail().path();
+}
+
+void TestAbout::screenReadersFindLinksAndButtonsAndPressThem()
+{
+    QFETCH(bool, onAbout);
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    UrlCatcher desktop;
+    StartedForm f;
+    QWidget* window = onAbout ? static_cast<QWidget*>(f.openAbout()) : f.form.get();
+    auto* label = window->findChild<PressableLabel*>(control);
+    QVERIFY(label);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(reader);
+    QCOMPARE(int(reader->role()), role);
+    QCOMPARE(reader->text(QAccessible::Name), name);
+    QVERIFY(reader->state().focusable);
+    QAccessibleActionInterface* actions = reader->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // Pressed by the screen reader, it does what a click does.
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    if (control == "Label2")
+        QTRY_COMPARE(f.dialogs.shown.size(), 1);
+    else if (control == "ImageAbout")
+        QTRY_VERIFY(f.form->aboutLinks().about() && !f.form->isVisible());
+    else
+        QTRY_COMPARE(desktop.urls.size(), 1);
 }
 
 QTEST_MAIN(TestAbout)

@@ -142,7 +142,7 @@ class EndToEnd:
         wait_until("the icon to go", lambda: not trayer_icons_or_none())
         self.check("a double click on the icon brings the window back and removes the icon", True)
 
-        program.click(program.wait_for("label", "HowTo"))
+        program.click(program.wait_for("push button", "HowTo"))
         box = program.wait_for("alert", "Tapestrel - How To")
         time.sleep(0.3)
         self.shot("how-to", "Tapestrel - How To")
@@ -150,7 +150,7 @@ class EndToEnd:
         program.click(self.button("OK", root=box))
         wait_until("the how-to message to close", lambda: not program.find("alert", "Tapestrel - How To"))
 
-        program.click(program.wait_for("image", "About"))
+        program.click(program.wait_for("push button", "About"))
         about = program.window("The Tapestrel V" + VERSION)
         time.sleep(0.3)
         self.shot("about-window", "The Tapestrel V" + VERSION)

@@ -11,6 +11,7 @@
 #include "library/PictureList.h"
 #include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
+#include "widgets/PressableLabel.h"
 
 #include <QCheckBox>
 #include <QDir>

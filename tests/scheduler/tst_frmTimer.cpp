@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,24 +237,56 @@ void TestFrmTimer::keyFilter_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("text"); // what the key types, as X11 and Windows report it
     QTest::addColumn<bool>("warned");
-    QTest::addColumn<QString>("textAfter"); // the box held "1" with the cursor at its end
+    QTest::addColumn<QString>("textAfter"); // the box held "1" with the cursor at its end, the clipboard "2"
+    QTest::addColumn<QString>("selectedAfter");
     const Qt::KeyboardModifiers none;
-    QTest::newRow("a digit passes") << "txtChange" << int(Qt::Key_5) << none << false << "15";
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    // clang-format off
+    QTest::newRow("a digit passes") << "txtChange" << int(Qt::Key_5) << none << "5" << false << "15" << "";
     QTest::newRow("a keypad digit passes")
-        << "txtChange2" << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << "17";
-    QTest::newRow("Backspace passes") << "txtChange" << int(Qt::Key_Backspace) << none << false << "";
-    QTest::newRow("Delete passes") << "txtChange2" << int(Qt::Key_Delete) << none << false << "1";
-    QTest::newRow("Shift alone passes") << "txtChange" << int(Qt::Key_Shift) << none << false << "1";
-    QTest::newRow("Tab moves on without a word") << "txtChange" << int(Qt::Key_Tab) << none << false << "1";
+        << "txtChange2" << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "7" << false << "17" << "";
+    QTest::newRow("Backspace passes") << "txtChange" << int(Qt::Key_Backspace) << none << "\b" << false << "" << "";
+    QTest::newRow("Delete passes") << "txtChange2" << int(Qt::Key_Delete) << none << "\x7f" << false << "1" << "";
+    QTest::newRow("Tab moves on without a word")
+        << "txtChange" << int(Qt::Key_Tab) << none << "\t" << false << "1" << "";
     QTest::newRow("Shift+Tab moves back without a word")
-        << "txtChange2" << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << "1";
+        << "txtChange2" << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "" << false << "1"
+        << "";
+    // A modifier or a lock alone types nothing: it is the start of a shortcut or of a capital.
+    QTest::newRow("Shift alone passes") << "txtChange" << int(Qt::Key_Shift) << none << "" << false << "1" << "";
+    QTest::newRow("Ctrl alone passes") << "txtChange" << int(Qt::Key_Control) << none << "" << false << "1" << "";
+    QTest::newRow("Alt alone passes") << "txtChange2" << int(Qt::Key_Alt) << none << "" << false << "1" << "";
+    QTest::newRow("AltGr alone passes") << "txtChange" << int(Qt::Key_AltGr) << none << "" << false << "1" << "";
+    QTest::newRow("Meta alone passes") << "txtChange2" << int(Qt::Key_Meta) << none << "" << false << "1" << "";
+    QTest::newRow("the Windows key alone passes")
+        << "txtChange" << int(Qt::Key_Super_L) << none << "" << false << "1" << "";
+    QTest::newRow("Caps Lock passes") << "txtChange2" << int(Qt::Key_CapsLock) << none << "" << false << "1" << "";
+    QTest::newRow("Num Lock passes") << "txtChange" << int(Qt::Key_NumLock) << none << "" << false << "1" << "";
+    // Shortcuts do what they do in any box, without a word; what they leave is for "Ok" to test.
+    QTest::newRow("Ctrl+A selects all") << "txtChange" << int(Qt::Key_A) << ctrl << "\x01" << false << "1" << "1";
+    QTest::newRow("Ctrl+V pastes") << "txtChange2" << int(Qt::Key_V) << ctrl << "\x16" << false << "12" << "";
+    QTest::newRow("Ctrl+C passes") << "txtChange" << int(Qt::Key_C) << ctrl << "\x03" << false << "1" << "";
+    QTest::newRow("Ctrl+Z passes") << "txtChange2" << int(Qt::Key_Z) << ctrl << "\x1a" << false << "1" << "";
+    QTest::newRow("Ctrl+Shift+Z passes")
+        << "txtChange" << int(Qt::Key_Z) << (ctrl | Qt::ShiftModifier) << "\x1a" << false << "1" << "";
+    QTest::newRow("Ctrl+V passes whatever text the keyboard gives with it")
+        << "txtChange2" << int(Qt::Key_V) << ctrl << "v" << false << "12" << "";
+    // The design's word for a typed character stays.
     QTest::newRow("a letter is warned of and still typed over the selection")
-        << "txtChange" << int(Qt::Key_A) << none << true << "a";
-    QTest::newRow("a minus sign is warned of") << "txtChange2" << int(Qt::Key_Minus) << none << true << "-";
-    QTest::newRow("a space is warned of") << "txtChange2" << int(Qt::Key_Space) << none << true << " ";
-    QTest::newRow("an arrow key is warned of") << "txtChange" << int(Qt::Key_Left) << none << true << "1";
-    QTest::newRow("Enter is warned of") << "txtChange" << int(Qt::Key_Return) << none << true << "1";
+        << "txtChange" << int(Qt::Key_A) << none << "a" << true << "a" << "";
+    QTest::newRow("a minus sign is warned of")
+        << "txtChange2" << int(Qt::Key_Minus) << none << "-" << true << "-" << "";
+    QTest::newRow("a space is warned of") << "txtChange2" << int(Qt::Key_Space) << none << " " << true << " " << "";
+    QTest::newRow("an arrow key is warned of") << "txtChange" << int(Qt::Key_Left) << none << "" << true << "1" << "";
+    QTest::newRow("Enter is warned of") << "txtChange" << int(Qt::Key_Return) << none << "\r" << true << "1" << "";
+    QTest::newRow("a letter typed with Alt is warned of")
+        << "txtChange" << int(Qt::Key_B) << Qt::KeyboardModifiers(Qt::AltModifier) << "b" << true << "b" << "";
+    // Windows reports AltGr as Ctrl+Alt: an "@" typed that way on a German keyboard is typed, not a shortcut.
+    QTest::newRow("an @ typed with AltGr, as Ctrl+Alt, is warned of")
+        << "txtChange2" << int(Qt::Key_At) << (ctrl | Qt::AltModifier) << "@" << true << "@" << "";
+    // clang-format on
 }
 
 void TestFrmTimer::keyFilter()
@@ -261,17 +294,22 @@ void TestFrmTimer::keyFilter()
     QFETCH(QString, box);
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, text);
     QFETCH(bool, warned);
     QFETCH(QString, textAfter);
+    QFETCH(QString, selectedAfter);
     Fixture f;
     QVERIFY(f.showActive());
+    QGuiApplication::clipboard()->setText("2");
     QLineEdit* edit = f.box(box);
     edit->setFocus();
     edit->setText("1");
     edit->end(false);
-    QTest::keyClick(edit, Qt::Key(key), modifiers);
+    // With the modifiers' own presses before it and their releases after it, as a keyboard gives them.
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, modifiers);
     QCOMPARE(edit->text(), textAfter);
     if (!warned) {
+        QCOMPARE(edit->selectedText(), selectedAfter);
         QVERIFY(f.dialogs.shown().isEmpty());
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
             QCOMPARE(QApplication::focusWidget(), key == Qt::Key_Tab ? f.window.txtChange2 : f.window.txtChange);
@@ -287,34 +325,43 @@ void TestFrmTimer::keyFilter()
 
 void TestFrmTimer::okTestsTheNumbersInOrder_data()
 {
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::addColumn<QString>("selected");
     const QString upTo59 = "Enter an integer between 0 and 59";
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
     // clang-format off
-    QTest::newRow("the defaults are accepted") << "00" << "10" << "" << "";
-    QTest::newRow("the limits are accepted") << "59" << "0" << "" << "";
-    QTest::newRow("fractions pass the tests") << ".5" << "9" << "" << "";
-    QTest::newRow("seconds above 59 are refused") << "75" << "10" << upTo59 << "txtChange";
-    QTest::newRow("seconds made of letters are refused") << "ab" << "10" << upTo59 << "txtChange";
-    QTest::newRow("empty seconds are refused") << "" << "10" << upTo59 << "txtChange";
+    QTest::newRow("the defaults are accepted") << english << "00" << "10" << "" << "";
+    QTest::newRow("the limits are accepted") << english << "59" << "0" << "" << "";
+    QTest::newRow("seconds above 59 are refused") << english << "75" << "10" << upTo59 << "txtChange";
+    QTest::newRow("seconds made of letters are refused") << english << "ab" << "10" << upTo59 << "txtChange";
+    QTest::newRow("empty seconds are refused") << english << "" << "10" << upTo59 << "txtChange";
     QTest::newRow("negative seconds are refused, differently")
-        << "-5" << "10" << "Enter an integer between 0 and 60" << "txtChange";
-    QTest::newRow("minutes above 59 are refused") << "00" << "60" << upTo59 << "txtChange2";
-    QTest::newRow("negative minutes are refused") << "00" << "-1" << upTo59 << "txtChange2";
-    QTest::newRow("minutes made of letters are refused") << "00" << "x" << upTo59 << "txtChange2";
-    QTest::newRow("with both wrong, the seconds come first") << "99" << "99" << upTo59 << "txtChange";
+        << english << "-5" << "10" << "Enter an integer between 0 and 60" << "txtChange";
+    QTest::newRow("minutes above 59 are refused") << english << "00" << "60" << upTo59 << "txtChange2";
+    QTest::newRow("negative minutes are refused") << english << "00" << "-1" << upTo59 << "txtChange2";
+    QTest::newRow("minutes made of letters are refused") << english << "00" << "x" << upTo59 << "txtChange2";
+    QTest::newRow("with both wrong, the seconds come first") << english << "99" << "99" << upTo59 << "txtChange";
+    // Numbers are read as the system writes them: a fraction passes these tests (starting the timer refuses it).
+    QTest::newRow("fractions pass the tests (English: a decimal point)") << english << ".5" << "9" << "" << "";
+    QTest::newRow("a decimal comma is no number in English") << english << "0,5" << "9" << upTo59 << "txtChange";
+    QTest::newRow("fractions pass the tests (German: a decimal comma)") << german << "0,5" << "9,5" << "" << "";
+    QTest::newRow("a decimal point is no number in German") << german << "9" << "0.5" << upTo59 << "txtChange2";
+    QTest::newRow("German: seconds above 59 are refused") << german << "59,5" << "10" << upTo59 << "txtChange";
     // clang-format on
 }
 
 void TestFrmTimer::okTestsTheNumbersInOrder()
 {
+    QFETCH(QLocale, locale);
     QFETCH(QString, seconds);
     QFETCH(QString, minutes);
     QFETCH(QString, message);
     QFETCH(QString, selected);
-    Fixture f;
+    Fixture f(locale);
     QVERIFY(f.showActive());
     QSignalSpy closed(&f.window, &frmTimer::closedToMain);
     f.window.txtChange->setText(seconds);

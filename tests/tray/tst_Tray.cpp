@@ -9,6 +9,7 @@
 #include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 #include "tray/Tray.h"
+#include "widgets/PressableLabel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -80,6 +81,9 @@ private slots:
     void settingsBroughtUpInTheTrayReturnWithoutAStaleIcon();
     void minimizedSettingsOrAboutGoToTheTrayAndComeBack_data();
     void minimizedSettingsOrAboutGoToTheTrayAndComeBack();
+    void settingsOrAboutHaveATaskBarButtonWhileTheMainWindowIsHidden_data();
+    void settingsOrAboutHaveATaskBarButtonWhileTheMainWindowIsHidden();
+    void aboutBesideTheMainWindowStaysOutOfTheTaskBar();
 };
 
 void TestTray::minimizingPutsTheWindowInTheTray_data()
@@ -375,14 +379,80 @@ void TestTray::minimizedSettingsOrAboutGoToTheTrayAndComeBack()
     QVERIFY(!f.icon()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
     QVERIFY(!f.form->isVisible());
-    // Still out of the task bar, as every time it is shown.
-    QTRY_VERIFY_WITH_TIMEOUT(XTools::run("xprop", {"-id", QString::number(standIn->winId()), "_NET_WM_STATE"})
-                                 .contains("_NET_WM_STATE_SKIP_TASKBAR"),
-                             5000);
+    // In the task bar again, as every time it shows in the hidden main window's place.
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::taskBar(standIn->winId()), QString("in the task bar"), 5000);
 
     QTest::mouseClick(closer, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
     QVERIFY(!f.icon()->isVisible());
+}
+
+void TestTray::settingsOrAboutHaveATaskBarButtonWhileTheMainWindowIsHidden_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("the settings window, from \"Timer Wallpaper Change\"") << "settings";
+    QTest::newRow("the About window, from its icon") << "About icon";
+    QTest::newRow("the About window, from the icon's menu with the main window in the tray") << "menu";
+}
+
+void TestTray::settingsOrAboutHaveATaskBarButtonWhileTheMainWindowIsHidden()
+{
+    QFETCH(QString, opening);
+    TrayFixture f;
+    QCOMPARE(XTools::taskBar(f.form->winId()), QString("in the task bar"));
+    QPointer<QWidget> standIn;
+    QPushButton* closer = nullptr;
+    if (opening == "settings") {
+        QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
+        standIn = &f.form->scheduler().settingsWindow();
+        closer = f.form->scheduler().settingsWindow().cmdCancel;
+    } else {
+        if (opening == "About icon") {
+            QTest::mouseClick(f.form->ImageAbout, Qt::LeftButton);
+        } else {
+            QVERIFY(minimizeToTray(f));
+            QVERIFY(openMenu(f));
+            chooseFromMenu(f, f.form->mnuChange);
+            QTRY_VERIFY_WITH_TIMEOUT(f.form->aboutLinks().about(), 5000);
+        }
+        standIn = f.form->aboutLinks().about();
+        closer = f.form->aboutLinks().about()->cmdOK;
+    }
+    QVERIFY(standIn);
+    QVERIFY(QTest::qWaitForWindowExposed(standIn, 15000));
+    QVERIFY(!f.form->isVisible());
+    // The program's one window on screen: not marked to skip the task bar, nor as belonging to the hidden one.
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::taskBar(standIn->winId()), QString("in the task bar"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(standIn->winId()), QString("Normal"), 5000);
+    XTools::click(closer->mapToGlobal(closer->rect().center()), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!standIn || !standIn->isVisible(), 5000);
+}
+
+void TestTray::aboutBesideTheMainWindowStaysOutOfTheTaskBar()
+{
+    TrayFixture f;
+    QVERIFY(minimizeToTray(f));
+    QVERIFY(openMenu(f));
+    chooseFromMenu(f, f.form->mnuChange);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->aboutLinks().about(), 5000);
+    QPointer<frmAbout> about = f.form->aboutLinks().about();
+    QVERIFY(QTest::qWaitForWindowExposed(about, 15000));
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::taskBar(about->winId()), QString("in the task bar"), 5000);
+
+    // The main window back from the tray: it has the button, About steps out of the task bar.
+    XTools::click(iconCentre(f.icon()), 1, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
+    QVERIFY(about->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::taskBar(about->winId()), QString("skips the task bar"), 5000);
+    QCOMPARE(XTools::taskBar(f.form->winId()), QString("in the task bar"));
+
+    // The main window to the tray again: About is all there is on screen, and back in the task bar.
+    QVERIFY(minimizeToTray(f));
+    QVERIFY(about->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::taskBar(about->winId()), QString("in the task bar"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(about->winId()), QString("Normal"), 5000);
+    about->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!about, 5000);
 }
 
 QTEST_MAIN(TestTray)

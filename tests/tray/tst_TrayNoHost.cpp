@@ -7,6 +7,7 @@
 #include "main_window/SchedulerController.h"
 #include "scheduler/frmTimer.h"
 #include "tray/Tray.h"
+#include "widgets/PressableLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>

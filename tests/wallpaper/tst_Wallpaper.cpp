@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -151,11 +153,12 @@ void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("reason");
+    // The system's own words for the errors, in the language it speaks.
+    const auto said = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     QTest::newRow("a file where the data folder should be") << "file for folder" << "is a file, not a folder";
-    QTest::newRow("a folder where the bitmap should be") << "folder for bitmap" << "Is a directory";
-    QTest::newRow("a read-only data folder") << "read-only" << "Read-only file system";
-    QTest::newRow("a disk with room for the old bitmap but not the new one beside it")
-        << "full" << "No space left on device";
+    QTest::newRow("a folder where the bitmap should be") << "folder for bitmap" << said(EISDIR);
+    QTest::newRow("a read-only data folder") << "read-only" << said(EROFS);
+    QTest::newRow("a disk with room for the old bitmap but not the new one beside it") << "full" << said(ENOSPC);
 }
 
 void TestWallpaper::unwritableBitmapKeepsThePreviousOneAndTellsTheUser()

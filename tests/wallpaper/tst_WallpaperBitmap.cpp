@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -436,12 +438,14 @@ void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName_data()
         << QByteArray("JPEG") << QString() << true << QString() << true;
     QTest::newRow("a PNG's bitmap is flushed, renamed, then its folder flushed")
         << QByteArray("PNG") << QString() << true << QString() << true;
+    // The system's own words for the error, in the language it speaks.
+    const QString ioError = QString::fromLocal8Bit(std::strerror(EIO));
     QTest::newRow("a refused flush of the data keeps the old bitmap")
         << QByteArray("JPEG") << "fsync:error=EIO:when=1" << false
-        << "it cannot be written out to the disk: Input/output error" << false;
+        << "it cannot be written out to the disk: " + ioError << false;
     QTest::newRow("a refused flush of the folder is reported")
         << QByteArray("PNG") << "fsync:error=EIO:when=2" << false
-        << "its folder cannot be written out to the disk: Input/output error" << true;
+        << "its folder cannot be written out to the disk: " + ioError << true;
 }
 
 void TestWallpaperBitmap::theDataReachesTheDiskBeforeItsName()

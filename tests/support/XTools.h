@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <QTest>
 
-// The X tools the tray tests drive the real display with: xdotool for the mouse, xwininfo to see what is docked.
+// The X tools tests drive a real display with: xdotool for the mouse and the keyboard, xwininfo and xprop to see
+// what the window manager and the tray host made of the program's windows.
 namespace XTools {
 
 // Runs the tool; `ok`, when given, tells whether it ran and ended with status 0.
@@ -37,6 +38,12 @@ inline void click(QPoint global, int button, int count = 1)
                                     QString::number(global.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                                     QString::number(count), QStringLiteral("--delay"), QStringLiteral("80"),
                                     QString::number(button)});
+}
+
+// Presses and releases the keys (xdotool's names: "Return", "a", "ctrl+a") on whatever window has the keyboard.
+inline void key(const QStringList& keys)
+{
+    run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
 }
 
 // Asks the window manager to minimize the window, as its minimize button does.
@@ -100,6 +107,25 @@ inline QString wmState(WId window)
     if (out.contains(QLatin1String("WM_STATE:  not found.")) || out.contains(QLatin1String("no such atom")))
         return QStringLiteral("Withdrawn");
     return QStringLiteral("unknown (xprop said: %1)").arg(out.trimmed());
+}
+
+// What task bars make of a window: "in the task bar", "skips the task bar" (_NET_WM_STATE_SKIP_TASKBAR), or
+// "belongs to 0x..." (WM_TRANSIENT_FOR: task bars leave such a window to the one it belongs to).
+inline QString taskBar(WId window)
+{
+    bool ok = false;
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                                      QStringLiteral("_NET_WM_STATE"), QStringLiteral("WM_TRANSIENT_FOR")},
+                            &ok);
+    if (!ok)
+        return QStringLiteral("unknown (xprop failed)");
+    if (out.contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR")))
+        return QStringLiteral("skips the task bar");
+    static const QRegularExpression owner(QStringLiteral("WM_TRANSIENT_FOR\\(WINDOW\\): window id # (0x[0-9a-f]+)"));
+    const QRegularExpressionMatch match = owner.match(out);
+    if (match.hasMatch())
+        return QStringLiteral("belongs to ") + match.captured(1);
+    return QStringLiteral("in the task bar");
 }
 
 } // namespace XTools
