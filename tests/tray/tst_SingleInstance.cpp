@@ -1,5 +1,8 @@
 // One Tapestrel per user and library, over real local sockets in a temporary runtime folder.
 #include "TestPictures.h"
+#ifndef Q_OS_WIN
+#include "RawSockets.h"
+#endif
 
 #include "platform/InstanceSocket.h"
 #include "remote/Protocol.h"
@@ -30,7 +33,7 @@
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -62,87 +65,7 @@ SingleInstance::Claim waitFor(std::future<SingleInstance::Claim>& claim)
     return claim.get();
 }
 
-#ifndef Q_OS_WIN // a Windows pipe ends with its program
-sockaddr_un addressOf(const QString& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    if (name.size() < int(sizeof(address.sun_path)))
-        std::copy(name.begin(), name.end(), address.sun_path);
-    return address;
-}
-
-// What a crash leaves behind: a socket file nobody listens on.
-bool leaveStaleSocket(const QString& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const sockaddr_un address = addressOf(path);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return bound && QFileInfo::exists(path);
-}
-
-// A peer of the system's own, not Qt's. Without waiting, a full queue is a failure (EAGAIN) at once.
-int connectRaw(const QString& path, bool wait = true)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd >= 0 && !wait)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const sockaddr_un address = addressOf(path);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-// A program that holds its socket but takes nothing: stopped (SIGSTOP) with as many later starts waiting as its
-// queue holds. Its descriptors: the listener first, then the waiting ones.
-std::vector<int> listenWithAFullQueue(const QString& path)
-{
-    std::vector<int> fds{::socket(AF_UNIX, SOCK_STREAM, 0)};
-    const sockaddr_un address = addressOf(path);
-    if (::bind(fds[0], reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fds[0], 1) != 0)
-        return fds;
-    while (fds.size() < 100) {
-        const int waiting = connectRaw(path, false);
-        if (waiting < 0)
-            break;
-        fds.push_back(waiting);
-    }
-    return fds;
-}
-
-void closeAll(std::vector<int>& fds)
-{
-    for (const int fd : fds)
-        ::close(fd);
-    fds.clear();
-}
-
-// Everything the program sends until it closes the connection, read while this thread's event loop (the
-// program's) runs; "<open>" at the end when it was still open at the deadline.
-QByteArray readToTheEnd(int fd, int timeoutMs)
-{
-    QByteArray read;
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        char chunk[4096];
-        const ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (got == 0)
-            return read;
-        if (got > 0)
-            read.append(chunk, qsizetype(got));
-        else if (errno == EAGAIN || errno == EWOULDBLOCK)
-            QTest::qWait(10);
-        else
-            return read + "<" + std::strerror(errno) + ">";
-    }
-    return read + "<open>";
-}
-
+#ifndef Q_OS_WIN
 int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System).size()); }
 
 ino_t inodeOf(const QString& path)
@@ -295,7 +218,7 @@ void TestSingleInstance::socketIsTheUsersOnly()
 void TestSingleInstance::staleSocketFromACrashDoesNotBlockTheStart()
 {
     const QString path = SingleInstance::socketPath(library("lib"), runtime());
-    QVERIFY(leaveStaleSocket(path));
+    QVERIFY(RawSockets::leaveStale(path));
     SingleInstance first(library("lib"), runtime());
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
     QSignalSpy shown(&first, &SingleInstance::showRequested);
@@ -381,8 +304,8 @@ void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
     const QString path = SingleInstance::socketPath(library("lib"), runtime());
 #ifndef Q_OS_WIN
     if (queueFull) {
-        std::vector<int> stopped = listenWithAFullQueue(path);
-        const auto close = qScopeGuard([&stopped] { closeAll(stopped); });
+        std::vector<int> stopped = RawSockets::listenWithAFullQueue(path);
+        const auto close = qScopeGuard([&stopped] { RawSockets::closeAll(stopped); });
         QVERIFY(stopped.size() > 1);
         const ino_t socket = inodeOf(path);
         QVERIFY(socket != 0);
@@ -545,7 +468,7 @@ void TestSingleInstance::aPeerThatAsksAndLeavesAtOnceEndsNothing()
     fatal.sa_handler = SIG_DFL;
     QCOMPARE(::sigaction(SIGPIPE, &fatal, &ignored), 0);
     const auto restore = qScopeGuard([&ignored] { ::sigaction(SIGPIPE, &ignored, nullptr); });
-    const int hasty = connectRaw(first.path());
+    const int hasty = RawSockets::connectTo(first.path());
     QVERIFY(hasty >= 0);
     QCOMPARE(::write(hasty, "show\n", 5), ssize_t(5));
     ::close(hasty);
@@ -622,12 +545,12 @@ void TestSingleInstance::aPeerThatEndsItsInputStillGetsItsAnswer()
         ++handled;
         QTimer::singleShot(500, &first, [reply] { reply("later\n"); });
     });
-    const int peer = connectRaw(first.path());
+    const int peer = RawSockets::connectTo(first.path());
     QVERIFY(peer >= 0);
     const auto close = qScopeGuard([peer] { ::close(peer); });
     QCOMPARE(::write(peer, request.constData(), size_t(request.size())), ssize_t(request.size()));
     QCOMPARE(::shutdown(peer, SHUT_WR), 0);
-    QCOMPARE(readToTheEnd(peer, within), answer);
+    QCOMPARE(RawSockets::readToTheEnd(peer, within), answer);
     QCOMPARE(handled, answer == "later\n" ? 1 : 0);
 }
 
@@ -640,14 +563,16 @@ void TestSingleInstance::anEndingProgramLeavesANewerSocketAlone()
     const QString made = runtime() + "/newer";
     const int newer = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const auto close = qScopeGuard([newer] { ::close(newer); });
-    const sockaddr_un address = addressOf(made);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, QFile::encodeName(made).constData());
     QCOMPARE(::bind(newer, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
     QCOMPARE(::listen(newer, 5), 0);
     QCOMPARE(::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()), 0);
 
     first.reset();
     QVERIFY(QFileInfo::exists(path));
-    const int probe = connectRaw(path);
+    const int probe = RawSockets::connectTo(path);
     QVERIFY(probe >= 0);
     ::close(probe);
 }
@@ -660,10 +585,10 @@ void TestSingleInstance::connectionsThatNeverFinishTheirRequestWaitInTheQueue()
     // Each sends all a request may hold, without its newline, and waits; as many as get in within two seconds.
     const QByteArray most(Remote::maxLineBytes, 'x');
     std::vector<int> flood;
-    const auto close = qScopeGuard([&flood] { closeAll(flood); });
+    const auto close = qScopeGuard([&flood] { RawSockets::closeAll(flood); });
     const QDeadlineTimer until(2000);
     while (flood.size() < 400 && !until.hasExpired()) {
-        const int peer = connectRaw(first.path(), false);
+        const int peer = RawSockets::connectTo(first.path(), false);
         if (peer < 0) {
             QTest::qWait(10); // the queue is full: the program takes some, or none
             continue;
@@ -677,7 +602,7 @@ void TestSingleInstance::connectionsThatNeverFinishTheirRequestWaitInTheQueue()
     QVERIFY2(taken >= SingleInstance::maxWaitingConnections / 2, qPrintable(QString::number(taken)));
 
     // Once they are gone, the program takes connections again, and their descriptors are all given back.
-    closeAll(flood);
+    RawSockets::closeAll(flood);
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     auto later = startLater(library("lib"), runtime());
     QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
@@ -700,10 +625,10 @@ void TestSingleInstance::aRequestWaitingForItsAnswerKeepsNoCopyOfIt()
     constexpr int callers = 40;
     const QByteArray longest = QByteArray(Remote::maxLineBytes, 'x') + '\n';
     std::vector<int> peers;
-    const auto close = qScopeGuard([&peers] { closeAll(peers); });
+    const auto close = qScopeGuard([&peers] { RawSockets::closeAll(peers); });
     const size_t before = mallinfo2().uordblks;
     for (int i = 0; i < callers; ++i) {
-        peers.push_back(connectRaw(first.path()));
+        peers.push_back(RawSockets::connectTo(first.path()));
         QVERIFY(peers.back() >= 0);
         QCOMPARE(::send(peers.back(), longest.constData(), size_t(longest.size()), MSG_NOSIGNAL),
                  ssize_t(longest.size()));
@@ -714,7 +639,7 @@ void TestSingleInstance::aRequestWaitingForItsAnswerKeepsNoCopyOfIt()
     for (const SingleInstance::Reply& reply : waiting)
         reply("done\n");
     for (const int peer : peers)
-        QCOMPARE(readToTheEnd(peer, 3000), QByteArray("done\n"));
+        QCOMPARE(RawSockets::readToTheEnd(peer, 3000), QByteArray("done\n"));
 #endif
 }
 
@@ -724,7 +649,7 @@ void TestSingleInstance::withoutDescriptorsLeftItWaitsInsteadOfSpinning()
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     // A later start waits in the queue while the program has no descriptor left to take it with.
-    const int later = connectRaw(first.path());
+    const int later = RawSockets::connectTo(first.path());
     QVERIFY(later >= 0);
     const auto closeLater = qScopeGuard([later] { ::close(later); });
     QCOMPARE(::write(later, "show\n", 5), ssize_t(5));
@@ -735,7 +660,7 @@ void TestSingleInstance::withoutDescriptorsLeftItWaitsInsteadOfSpinning()
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lower), 0);
     std::vector<int> taken;
     const auto giveBack = [&] {
-        closeAll(taken);
+        RawSockets::closeAll(taken);
         ::setrlimit(RLIMIT_NOFILE, &limits);
     };
     auto giveBackAtEnd = qScopeGuard(giveBack);
@@ -759,7 +684,7 @@ void TestSingleInstance::withoutDescriptorsLeftItWaitsInsteadOfSpinning()
     giveBackAtEnd.dismiss();
     giveBack();
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 3000);
-    QCOMPARE(readToTheEnd(later, 3000), QByteArray("shown\n"));
+    QCOMPARE(RawSockets::readToTheEnd(later, 3000), QByteArray("shown\n"));
 }
 #endif
 
