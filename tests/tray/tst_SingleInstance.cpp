@@ -315,6 +315,8 @@ void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
         QCOMPARE(inodeOf(path), socket);
         return;
     }
+#else
+    QVERIFY(!queueFull); // a pipe has no queue to fill
 #endif
     QLocalServer hung;
     QVERIFY(hung.listen(path));
