@@ -40,8 +40,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 #endif
-#ifdef __GLIBC__
+#if defined(__SANITIZE_ADDRESS__)
+// From AddressSanitizer's run-time library; GCC installs no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#define TAPESTREL_HEAP_IN_USE
+#elif defined(__GLIBC__)
 #include <malloc.h>
+#define TAPESTREL_HEAP_IN_USE
 #endif
 
 namespace {
@@ -64,6 +69,18 @@ SingleInstance::Claim waitFor(std::future<SingleInstance::Claim>& claim)
         qWarning("the later start is still claiming");
     return claim.get();
 }
+
+#ifdef TAPESTREL_HEAP_IN_USE
+// Bytes the program holds on its heap: glibc's count, or AddressSanitizer's when that allocator stands in for it.
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    return qint64(mallinfo2().uordblks);
+#endif
+}
+#endif
 
 #ifndef Q_OS_WIN
 int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System).size()); }
@@ -614,8 +631,8 @@ void TestSingleInstance::connectionsThatNeverFinishTheirRequestWaitInTheQueue()
 
 void TestSingleInstance::aRequestWaitingForItsAnswerKeepsNoCopyOfIt()
 {
-#ifndef __GLIBC__
-    QSKIP("the heap's use is read through glibc's mallinfo2()");
+#ifndef TAPESTREL_HEAP_IN_USE
+    QFAIL("the heap's use cannot be read here (glibc's mallinfo2() or AddressSanitizer's count)");
 #else
     // Many callers whose answers take long (a desktop that is slow to set the wallpaper), each with the longest
     // request there is: what they sent was handed over and is not kept while they wait.
@@ -628,7 +645,7 @@ void TestSingleInstance::aRequestWaitingForItsAnswerKeepsNoCopyOfIt()
     const QByteArray longest = QByteArray(Remote::maxLineBytes, 'x') + '\n';
     std::vector<int> peers;
     const auto close = qScopeGuard([&peers] { RawSockets::closeAll(peers); });
-    const size_t before = mallinfo2().uordblks;
+    const qint64 before = heapInUse();
     for (int i = 0; i < callers; ++i) {
         peers.push_back(RawSockets::connectTo(first.path()));
         QVERIFY(peers.back() >= 0);
@@ -636,7 +653,7 @@ void TestSingleInstance::aRequestWaitingForItsAnswerKeepsNoCopyOfIt()
                  ssize_t(longest.size()));
     }
     QTRY_COMPARE(int(waiting.size()), callers);
-    const qint64 kept = qint64(mallinfo2().uordblks) - qint64(before);
+    const qint64 kept = heapInUse() - before;
     QVERIFY2(kept < callers * 8 * 1024, qPrintable(QStringLiteral("%1 bytes kept").arg(kept)));
     for (const SingleInstance::Reply& reply : waiting)
         reply("done\n");
