@@ -38,18 +38,39 @@ void print(FILE* stream, const QString& text)
     std::fputs(qPrintable(shown.endsWith(u'\n') ? shown : shown + u'\n'), stream);
 }
 
+// How long a request waits for its answer. Tests that talk to a program which never answers may shorten it through
+// the environment; nobody can make it longer.
+std::chrono::milliseconds replyBound()
+{
+    bool given = false;
+    const int shorter = qEnvironmentVariableIntValue("TAPESTREL_REPLY_TIMEOUT_MS", &given);
+    if (given && shorter > 0 && shorter < RemoteClient::replyBound.count())
+        return std::chrono::milliseconds(shorter);
+    return RemoteClient::replyBound;
+}
+
 // A later start with an option: no window, only the request to the running Tapestrel and its answer.
 int request(const Invocation& invocation)
 {
     const Folders folders = Folders::forRunningProgram();
-    const QString socket = SingleInstance::socketPath(folders.data, SingleInstance::defaultRuntimeFolder());
-    if (socket.isEmpty()) {
-        // The running program listens in the same place, so it has none either.
-        print(stderr, QObject::tr("Tapestrel cannot be reached: there is no private runtime folder ($XDG_RUNTIME_DIR)."));
+    const QString runtimeFolder = SingleInstance::defaultRuntimeFolder();
+    const QString unguarded = SingleInstance::guardProblem(folders.data, runtimeFolder);
+    if (!unguarded.isEmpty()) {
+        // The running program would listen in the same place, so it could not either: nothing can be asked, and a
+        // program started for the request could not be reached.
+        print(stderr, QObject::tr("Tapestrel cannot be reached: the single-instance guard cannot be made because %1.")
+                          .arg(unguarded));
         return 1;
     }
-    const RemoteClient client(socket);
-    if (!client.running()) {
+    const RemoteClient client(SingleInstance::socketPath(folders.data, runtimeFolder));
+    switch (client.presence()) {
+    case RemoteClient::Presence::Running:
+        break;
+    case RemoteClient::Presence::NotAnswering:
+        // Another start would take over the socket of one that may still wake up: two programs on one library.
+        print(stderr, RemoteClient::notAnsweringMessage());
+        return 1;
+    case RemoteClient::Presence::NotRunning:
         if (!startsProgram(invocation.request.verb)) {
             print(stderr, QObject::tr("Tapestrel is not running."));
             return 1;
@@ -59,8 +80,9 @@ int request(const Invocation& invocation)
             print(stderr, problem);
             return 1;
         }
+        break;
     }
-    const Remote::Reply reply = client.send(invocation.request, RemoteClient::replyBound);
+    const Remote::Reply reply = client.send(invocation.request, replyBound());
     print(reply.ok ? stdout : stderr, reply.message);
     return reply.ok ? 0 : 1;
 }

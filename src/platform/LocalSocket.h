@@ -31,12 +31,15 @@ public:
 
 signals:
     void readyRead();
+    // The peer will send nothing more but still reads (it shut down its writing side): a reply still reaches it.
+    void inputEnded();
     // The connection is over (closed by either side); it deletes itself after this.
     void closed();
 
 private:
     friend class LocalServer;
     LocalConnection(std::unique_ptr<Impl> impl, QObject* parent);
+    void endInput();
     void finish();
 
     std::unique_ptr<Impl> d;
@@ -48,12 +51,20 @@ class LocalServer final : public QObject {
 public:
     // Each connection reads at most `readLimit` bytes ahead of its reader.
     explicit LocalServer(qint64 readLimit, QObject* parent = nullptr);
-    // Stops listening and takes the socket away, so the next start need not clear it.
+    // Stops listening and takes its socket away, so the next start need not clear it; a socket another program
+    // has put in its place since stays.
     ~LocalServer() override;
 
     // A socket at `path` that nobody listens on any more (left by a crash) is replaced.
     bool listen(const QString& path);
     QString errorString() const;
+    // While false, connections wait in the system's queue instead of being taken; they are taken once it is true.
+    void setAccepting(bool accepting);
+
+    // Whether a socket can be made at `path` at all: a socket's address holds a path of limited length.
+    static bool pathFits(const QString& path);
+    // That length, in bytes as the file system names the path.
+    static qsizetype longestPath();
 
     struct Impl;
 
@@ -61,6 +72,8 @@ signals:
     void connected(LocalConnection* connection);
 
 private:
+    void takeWaiting();
+
     std::unique_ptr<Impl> d;
 };
 
@@ -72,7 +85,12 @@ public:
     LocalClient(const LocalClient&) = delete;
     LocalClient& operator=(const LocalClient&) = delete;
 
-    bool connectTo(const QString& path, QDeadlineTimer deadline);
+    enum class Outcome {
+        Connected,
+        NobodyListens, // no socket there, or one left by a program that ended
+        NotTaken,      // a program holds the socket but took no connection by the deadline (stopped, or flooded)
+    };
+    Outcome connectTo(const QString& path, QDeadlineTimer deadline);
     bool write(const QByteArray& bytes, QDeadlineTimer deadline);
     // Up to and including the first newline, at most `maxBytes`; less when the peer closed or the deadline passed.
     QByteArray readLine(qint64 maxBytes, QDeadlineTimer deadline);

@@ -36,12 +36,14 @@ QByteArray withoutNewline(QByteArray bytes)
 
 std::optional<QJsonObject> parseObject(const QByteArray& bytes, QString* refusal)
 {
-    if (bytes.size() > maxLineBytes) {
+    // The limit is the line's, as the socket reads it: its newline is not counted.
+    const QByteArray line = withoutNewline(bytes);
+    if (line.size() > maxLineBytes) {
         *refusal = tr("The request is longer than %1 bytes.").arg(maxLineBytes);
         return std::nullopt;
     }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(withoutNewline(bytes), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         *refusal = tr("The request is not understood.");
         return std::nullopt;

@@ -12,7 +12,8 @@
 namespace Remote {
 
 inline constexpr int protocolVersion = 1;
-// Neither side reads more than this for one line: a path is at most a few kilobytes even fully escaped.
+// Neither side reads more than this for one line, its newline not counted: a path is at most a few kilobytes even
+// fully escaped.
 inline constexpr qsizetype maxLineBytes = 64 * 1024;
 
 enum class Verb { Next, Previous, Start, Stop, Show, Quit, Set, Status };

@@ -15,13 +15,23 @@ Remote::Reply failed(const QString& message) { return Remote::Reply{false, messa
 
 } // namespace
 
-bool RemoteClient::running() const
+RemoteClient::Presence RemoteClient::presence(std::chrono::milliseconds bound) const
 {
     if (m_socketPath.isEmpty())
-        return false;
+        return Presence::NotRunning;
     LocalClient socket;
-    return socket.connectTo(m_socketPath, QDeadlineTimer(1000));
+    switch (socket.connectTo(m_socketPath, QDeadlineTimer(bound))) {
+    case LocalClient::Outcome::Connected:
+        return Presence::Running;
+    case LocalClient::Outcome::NotTaken:
+        return Presence::NotAnswering;
+    case LocalClient::Outcome::NobodyListens:
+        break;
+    }
+    return Presence::NotRunning;
 }
+
+QString RemoteClient::notAnsweringMessage() { return tr("Tapestrel is running but does not answer."); }
 
 bool RemoteClient::startProgram(const QString& program, const QStringList& arguments, std::chrono::milliseconds bound,
                                 QString* problem) const
@@ -39,7 +49,7 @@ bool RemoteClient::startProgram(const QString& program, const QStringList& argum
     }
     const QDeadlineTimer deadline(bound);
     while (!deadline.hasExpired()) {
-        if (running())
+        if (presence(std::chrono::milliseconds(1000)) == Presence::Running)
             return true;
         QThread::msleep(50);
     }
@@ -52,15 +62,23 @@ Remote::Reply RemoteClient::send(const Remote::Request& request, std::chrono::mi
 {
     const QDeadlineTimer deadline(bound);
     LocalClient socket;
-    if (!socket.connectTo(m_socketPath, deadline))
+    switch (socket.connectTo(m_socketPath, deadline)) {
+    case LocalClient::Outcome::NobodyListens:
         return failed(tr("Tapestrel is not running."));
+    case LocalClient::Outcome::NotTaken:
+        return failed(notAnsweringMessage());
+    case LocalClient::Outcome::Connected:
+        break;
+    }
     if (!socket.write(Remote::encodeRequest(request), deadline))
         return failed(tr("The running Tapestrel did not take the request."));
     const QByteArray line = socket.readLine(Remote::maxLineBytes + 1, deadline);
     if (!line.endsWith('\n')) {
+        if (line.size() > Remote::maxLineBytes)
+            return failed(tr("The running Tapestrel gave an answer that is not understood."));
         if (deadline.hasExpired())
             return failed(tr("The running Tapestrel did not answer within %1 seconds.")
-                              .arg(std::chrono::duration_cast<std::chrono::seconds>(bound).count()));
+                              .arg(QString::number(double(bound.count()) / 1000.0)));
         return failed(tr("The running Tapestrel did not answer."));
     }
     const std::optional<Remote::Reply> reply = Remote::decodeReply(line.left(line.indexOf('\n')));

@@ -13,8 +13,14 @@ class RemoteClient {
 public:
     explicit RemoteClient(QString socketPath) : m_socketPath(std::move(socketPath)) {}
 
-    // Whether a program listens on the socket now.
-    bool running() const;
+    enum class Presence {
+        NotRunning,
+        Running,
+        NotAnswering, // a program holds the socket but takes no connection (stopped, hung, flooded)
+    };
+    // Whether a program listens on the socket now; one that takes no connection within `bound` does not answer.
+    Presence presence(std::chrono::milliseconds bound = connectBound) const;
+    static QString notAnsweringMessage();
     // Starts `program` with `arguments`, on its own (it outlives this process), and waits up to `bound` for it to
     // listen. False, with the reason in `problem`, when it did not.
     bool startProgram(const QString& program, const QStringList& arguments, std::chrono::milliseconds bound,
@@ -24,6 +30,8 @@ public:
 
     // The reply may wait for a wallpaper, which a hanging desktop holds for seconds.
     static constexpr std::chrono::milliseconds replyBound{30000};
+    // A program that is only busy takes a connection within this; a second start waits as long.
+    static constexpr std::chrono::milliseconds connectBound{3000};
     static constexpr std::chrono::milliseconds startBound{15000};
 
 private:

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -42,7 +43,8 @@ QString canonicalFolder(const QString& folder)
 } // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtimeFolder, QObject* parent)
-    : QObject(parent), m_path(socketPath(dataFolder, runtimeFolder))
+    : QObject(parent), m_dataFolder(dataFolder), m_runtimeFolder(runtimeFolder),
+      m_path(socketPath(dataFolder, runtimeFolder))
 {
 }
 
@@ -62,15 +64,43 @@ QString SingleInstance::socketPath(const QString& dataFolder, const QString& run
     return QDir(runtimeFolder).filePath(QStringLiteral("tapestrel-") + QString::fromLatin1(key.toHex().left(16)));
 }
 
+QString SingleInstance::guardProblem(const QString& dataFolder, const QString& runtimeFolder)
+{
+    if (runtimeFolder.isEmpty())
+        return tr("there is no private runtime folder ($XDG_RUNTIME_DIR)");
+    const QString shown = QDir::toNativeSeparators(runtimeFolder);
+    const QFileInfo folder(runtimeFolder);
+    if (!folder.exists())
+        return tr("the runtime folder %1 does not exist").arg(shown);
+    if (!folder.isDir())
+        return tr("the runtime folder %1 is not a folder").arg(shown);
+    if (!LocalServer::pathFits(socketPath(dataFolder, runtimeFolder)))
+        return tr("the path of the runtime folder %1 is too long for a socket, whose whole path holds %2 bytes at most")
+            .arg(shown)
+            .arg(LocalServer::longestPath());
+    return {};
+}
+
 SingleInstance::Claim SingleInstance::claim()
 {
-    if (m_path.isEmpty()) {
-        m_problem = tr("there is no private runtime folder for the socket ($XDG_RUNTIME_DIR)");
+    m_problem = guardProblem(m_dataFolder, m_runtimeFolder);
+    if (!m_problem.isEmpty())
         return Claim::Unguarded;
-    }
-    // Two starts at the same moment must not both find no one and both listen.
+    // Two starts at the same moment must not both find no one and both listen. The one that waits tries often, so
+    // that several starts at once all get their turn before the deadline.
     QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(answerTimeoutMs)) {
+    const QDeadlineTimer lockDeadline(answerTimeoutMs);
+    bool locked = lock.tryLock(0);
+    while (!locked && lock.error() == QLockFile::LockFailedError && !lockDeadline.hasExpired()) {
+        QThread::msleep(20);
+        locked = lock.tryLock(0);
+    }
+    if (!locked && lock.error() == QLockFile::LockFailedError) {
+        // Another start holds it and is still asking or starting: running beside it could make two.
+        m_problem = tr("another start of Tapestrel holds the lock %1").arg(QDir::toNativeSeparators(lock.fileName()));
+        return Claim::NotAnswering;
+    }
+    if (!locked) {
         m_problem = tr("the lock %1 cannot be taken (error %2)")
                         .arg(QDir::toNativeSeparators(lock.fileName()))
                         .arg(int(lock.error()));
@@ -96,8 +126,16 @@ SingleInstance::Claim SingleInstance::claim()
 SingleInstance::Claim SingleInstance::askRunningInstance()
 {
     LocalClient socket;
-    if (!socket.connectTo(m_path, QDeadlineTimer(answerTimeoutMs)))
+    switch (socket.connectTo(m_path, QDeadlineTimer(answerTimeoutMs))) {
+    case LocalClient::Outcome::NobodyListens:
         return Claim::First;
+    case LocalClient::Outcome::NotTaken:
+        // Stopped or hung with its queue full: it still holds the socket, and taking that over would make two.
+        m_problem = tr("the running Tapestrel takes no connections");
+        return Claim::NotAnswering;
+    case LocalClient::Outcome::Connected:
+        break;
+    }
     if (!socket.write(showRequest, QDeadlineTimer(answerTimeoutMs))) {
         m_problem = tr("the running Tapestrel did not take the request");
         return Claim::NotAnswering;
@@ -112,6 +150,15 @@ SingleInstance::Claim SingleInstance::askRunningInstance()
 
 void SingleInstance::answer(LocalConnection* socket)
 {
+    m_waiting.insert(socket);
+    if (m_waiting.size() >= maxWaitingConnections)
+        m_server->setAccepting(false);
+    connect(socket, &LocalConnection::closed, this, [this, socket] { doneWaiting(socket); });
+    // Nothing more will come: a request not whole by now never will be. One that is whole is still answered.
+    connect(socket, &LocalConnection::inputEnded, this, [this, socket] {
+        if (m_waiting.contains(socket))
+            socket->abort();
+    });
     auto* timeout = new QTimer(socket);
     timeout->setSingleShot(true);
     connect(timeout, &QTimer::timeout, socket, &LocalConnection::abort);
@@ -131,12 +178,14 @@ void SingleInstance::read(LocalConnection* socket)
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > Remote::maxLineBytes) {
             timeout->stop();
+            doneWaiting(socket);
             socket->replyAndClose(Remote::encodeReply(
                 {false, tr("The request is longer than %1 bytes.").arg(Remote::maxLineBytes)}));
         }
         return;
     }
     timeout->stop();
+    doneWaiting(socket);
     QByteArray line = socket->readLine(Remote::maxLineBytes + 1);
     // Earlier versions' second start asks in these words and waits for these; so does ours.
     if (line == showRequest) {
@@ -154,4 +203,10 @@ void SingleInstance::read(LocalConnection* socket)
         if (socket)
             socket->replyAndClose(reply);
     });
+}
+
+void SingleInstance::doneWaiting(LocalConnection* socket)
+{
+    if (m_waiting.remove(socket) && m_waiting.size() < maxWaitingConnections)
+        m_server->setAccepting(true);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -19,7 +20,7 @@ public:
     enum class Claim {
         First,          // this process runs the library; showRequested() tells of later starts
         AlreadyRunning, // another process runs it and was asked to show its window
-        NotAnswering,   // another process holds the socket but did not answer
+        NotAnswering,   // another process holds the socket (or the start lock) but did not answer
         Unguarded,      // no private place for a socket: runs without the guard (see problem())
     };
 
@@ -32,6 +33,9 @@ public:
     static QString defaultRuntimeFolder();
     // The socket's full path for a library: one name per library folder, however that folder is reached.
     static QString socketPath(const QString& dataFolder, const QString& runtimeFolder);
+    // Why no guard can be made for the library in `dataFolder` with the runtime folder `runtimeFolder`, in words
+    // that name the folder; empty when one can.
+    static QString guardProblem(const QString& dataFolder, const QString& runtimeFolder);
 
     Claim claim();
     // Answers one request line (without its newline), now or later, by calling `reply` once with the reply line.
@@ -40,6 +44,9 @@ public:
     void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
     // A connection that has not sent a whole request by then is dropped, so none holds the program's socket.
     static constexpr int requestTimeoutMs = 10000;
+    // At most this many connections wait for their whole request; more wait in the system's queue until one of
+    // them is done, so a flood of connections that never finish costs little memory.
+    static constexpr int maxWaitingConnections = 64;
     const QString& problem() const { return m_problem; }
     const QString& path() const { return m_path; }
 
@@ -50,9 +57,13 @@ private:
     Claim askRunningInstance();
     void answer(LocalConnection* socket);
     void read(LocalConnection* socket);
+    void doneWaiting(LocalConnection* socket);
 
+    QString m_dataFolder;
+    QString m_runtimeFolder;
     QString m_path;
     QString m_problem;
     std::unique_ptr<LocalServer> m_server;
     RequestHandler m_handler;
+    QSet<LocalConnection*> m_waiting; // connected, whole request not yet read
 };

@@ -18,6 +18,8 @@ private slots:
     void repliesArriveAsSent();
     void badRepliesAreNotTaken_data();
     void badRepliesAreNotTaken();
+    void theSizeLimitIsExact_data();
+    void theSizeLimitIsExact();
     void statusIsOneLinePerFact_data();
     void statusIsOneLinePerFact();
 };
@@ -121,6 +123,50 @@ void TestProtocol::badRepliesAreNotTaken()
 {
     QFETCH(QByteArray, line);
     QVERIFY(!Remote::decodeReply(line));
+}
+
+namespace {
+// A request or a reply of exactly `bytes` bytes, its newline not counted, with `newline` or without.
+QByteArray paddedTo(const QByteArray& head, const QByteArray& tail, qsizetype bytes, bool newline)
+{
+    return head + QByteArray(bytes - head.size() - tail.size(), 'x') + tail + (newline ? "\n" : "");
+}
+} // namespace
+
+void TestProtocol::theSizeLimitIsExact_data()
+{
+    QTest::addColumn<bool>("reply");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("taken");
+    const QByteArray request = "{\"v\":1,\"verb\":\"set\",\"path\":\"/";
+    const QByteArray answer = "{\"v\":1,\"ok\":true,\"message\":\"";
+    const QByteArray end = "\"}";
+    for (const bool newline : {true, false}) {
+        const char* as = newline ? "as read, with its newline" : "without its newline";
+        QTest::addRow("a request of exactly the limit is taken, %s", as)
+            << false << paddedTo(request, end, Remote::maxLineBytes, newline) << true;
+        QTest::addRow("a request one byte longer is refused, %s", as)
+            << false << paddedTo(request, end, Remote::maxLineBytes + 1, newline) << false;
+        QTest::addRow("a reply of exactly the limit is taken, %s", as)
+            << true << paddedTo(answer, end, Remote::maxLineBytes, newline) << true;
+        QTest::addRow("a reply one byte longer is not, %s", as)
+            << true << paddedTo(answer, end, Remote::maxLineBytes + 1, newline) << false;
+    }
+}
+
+void TestProtocol::theSizeLimitIsExact()
+{
+    QFETCH(bool, reply);
+    QFETCH(QByteArray, line);
+    QFETCH(bool, taken);
+    if (reply) {
+        QCOMPARE(bool(Remote::decodeReply(line)), taken);
+        return;
+    }
+    const Remote::DecodedRequest decoded = Remote::decodeRequest(line);
+    QVERIFY2(bool(decoded.request) == taken, qPrintable(decoded.refusal));
+    if (!taken)
+        QVERIFY2(decoded.refusal.contains("longer than 65536 bytes"), qPrintable(decoded.refusal));
 }
 
 void TestProtocol::statusIsOneLinePerFact_data()

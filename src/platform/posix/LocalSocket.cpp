@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -85,7 +86,8 @@ struct LocalConnection::Impl {
     qint64 readLimit = 0;
     QByteArray in;
     QByteArray out;
-    bool closing = false; // the reply is being written; the connection closes once it is
+    bool closing = false;    // the reply is being written; the connection closes once it is
+    bool inputEnded = false; // the peer shut down its writing side
     QSocketNotifier* readable = nullptr;
     QSocketNotifier* writable = nullptr;
 };
@@ -106,7 +108,9 @@ LocalConnection::LocalConnection(std::unique_ptr<Impl> impl, QObject* parent) : 
         if (got > 0) {
             d->in.append(chunk, qsizetype(got));
             emit readyRead();
-        } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        } else if (got == 0) {
+            endInput();
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             finish(); // the peer has gone
         }
     });
@@ -138,7 +142,9 @@ QByteArray LocalConnection::readLine(qint64 maxBytes)
     const qsizetype length = lineLength(d->in, maxBytes);
     QByteArray line = d->in.left(length);
     d->in.remove(0, length);
-    if (d->fd >= 0 && !d->closing)
+    // A connection may wait long for its reply: it keeps no room for what it has already handed over.
+    d->in.squeeze();
+    if (d->fd >= 0 && !d->closing && !d->inputEnded)
         d->readable->setEnabled(true);
     return line;
 }
@@ -155,6 +161,20 @@ void LocalConnection::replyAndClose(const QByteArray& bytes)
 
 void LocalConnection::abort() { finish(); }
 
+void LocalConnection::endInput()
+{
+    d->readable->setEnabled(false);
+    // A peer that closed its socket has hung up both ways: nobody is left to read a reply. One that only shut down
+    // its writing side (as `nc -N` or a script's shutdown() does after its request) still waits for it.
+    pollfd watched{d->fd, 0, 0};
+    if (::poll(&watched, 1, 0) < 0 || (watched.revents & (POLLHUP | POLLERR)) != 0) {
+        finish();
+        return;
+    }
+    d->inputEnded = true;
+    emit inputEnded();
+}
+
 void LocalConnection::finish()
 {
     if (d->fd < 0)
@@ -163,6 +183,9 @@ void LocalConnection::finish()
     d->writable->setEnabled(false);
     ::close(d->fd);
     d->fd = -1;
+    // Freed now, not when the object goes later: many connections may end in one turn of the event loop.
+    d->in = QByteArray();
+    d->out = QByteArray();
     emit closed();
     deleteLater();
 }
@@ -173,9 +196,16 @@ struct LocalServer::Impl {
     qint64 readLimit = 0;
     int fd = -1;
     QByteArray path; // the socket file this server made, taken away when it ends
+    dev_t device = 0; // which file that is: another program may have put its own in its place since
+    ino_t inode = 0;
     QString error;
+    bool accepting = true;
     QSocketNotifier* incoming = nullptr;
+    QTimer* retry = nullptr; // after the system had no descriptor left for a connection
 };
+
+// How long to wait before taking connections again when the system had no descriptor left for one.
+constexpr int retryAcceptMs = 250;
 
 LocalServer::LocalServer(qint64 readLimit, QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
 {
@@ -187,10 +217,47 @@ LocalServer::~LocalServer()
     if (d->fd < 0)
         return;
     ::close(d->fd);
-    ::unlink(d->path.constData());
+    struct stat st {};
+    if (::lstat(d->path.constData(), &st) == 0 && st.st_dev == d->device && st.st_ino == d->inode)
+        ::unlink(d->path.constData());
 }
 
 QString LocalServer::errorString() const { return d->error; }
+
+bool LocalServer::pathFits(const QString& path)
+{
+    sockaddr_un address;
+    return addressOf(QFile::encodeName(path), &address);
+}
+
+qsizetype LocalServer::longestPath() { return qsizetype(sizeof(sockaddr_un{}.sun_path)) - 1; }
+
+void LocalServer::setAccepting(bool accepting)
+{
+    d->accepting = accepting;
+    if (d->incoming)
+        d->incoming->setEnabled(accepting && !d->retry->isActive());
+}
+
+void LocalServer::takeWaiting()
+{
+    while (d->accepting) {
+        const int peer = prepared(::accept(d->fd, nullptr, nullptr));
+        if (peer < 0) {
+            // The connection stays in the queue, so the socket stays readable: asking again at once would spin
+            // until a descriptor is free. Another try in a moment.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                d->incoming->setEnabled(false);
+                d->retry->start();
+            }
+            return; // otherwise none waiting (or gone before it was taken)
+        }
+        auto impl = std::make_unique<LocalConnection::Impl>();
+        impl->fd = peer;
+        impl->readLimit = d->readLimit;
+        emit connected(new LocalConnection(std::move(impl), this));
+    }
+}
 
 bool LocalServer::listen(const QString& path)
 {
@@ -215,6 +282,8 @@ bool LocalServer::listen(const QString& path)
     bool ok = fd >= 0 && addressOf(made, &madeAddress);
     ok = ok && ::bind(fd, reinterpret_cast<const sockaddr*>(&madeAddress), sizeof madeAddress) == 0;
     ok = ok && ::chmod(made.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 50) == 0;
+    struct stat madeFile {};
+    ok = ok && ::lstat(made.constData(), &madeFile) == 0;
     if (ok) {
         // Only a socket is replaced: it was left by a program that no longer answers, as the caller found.
         struct stat st {};
@@ -236,18 +305,15 @@ bool LocalServer::listen(const QString& path)
     }
     d->fd = fd;
     d->path = file;
+    d->device = madeFile.st_dev;
+    d->inode = madeFile.st_ino;
+    d->retry = new QTimer(this);
+    d->retry->setSingleShot(true);
+    d->retry->setInterval(retryAcceptMs);
     d->incoming = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
-    connect(d->incoming, &QSocketNotifier::activated, this, [this] {
-        for (;;) {
-            const int peer = prepared(::accept(d->fd, nullptr, nullptr));
-            if (peer < 0)
-                return; // none waiting (or gone before it was taken)
-            auto impl = std::make_unique<LocalConnection::Impl>();
-            impl->fd = peer;
-            impl->readLimit = d->readLimit;
-            emit connected(new LocalConnection(std::move(impl), this));
-        }
-    });
+    d->incoming->setEnabled(d->accepting);
+    connect(d->retry, &QTimer::timeout, this, [this] { d->incoming->setEnabled(d->accepting); });
+    connect(d->incoming, &QSocketNotifier::activated, this, &LocalServer::takeWaiting);
     return true;
 }
 
@@ -266,25 +332,27 @@ LocalClient::~LocalClient()
         ::close(d->fd);
 }
 
-bool LocalClient::connectTo(const QString& path, QDeadlineTimer deadline)
+LocalClient::Outcome LocalClient::connectTo(const QString& path, QDeadlineTimer deadline)
 {
     sockaddr_un address;
     if (d->fd >= 0 || !addressOf(QFile::encodeName(path), &address))
-        return false;
+        return Outcome::NobodyListens; // no socket can be there
     d->fd = openSocket();
     if (d->fd < 0)
-        return false;
+        return Outcome::NotTaken; // nothing is known of the listener: it is not to be taken over
+    int error = 0;
     for (;;) {
         if (::connect(d->fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-            return true;
-        const int error = errno;
+            return Outcome::Connected;
+        error = errno;
         if (error == EINTR)
             continue;
-        if (error == EINPROGRESS && waitFor(d->fd, POLLOUT, deadline)) {
-            int result = 0;
-            socklen_t size = sizeof result;
-            if (::getsockopt(d->fd, SOL_SOCKET, SO_ERROR, &result, &size) == 0 && result == 0)
-                return true;
+        if (error == EINPROGRESS) {
+            error = ETIMEDOUT;
+            socklen_t size = sizeof error;
+            if (waitFor(d->fd, POLLOUT, deadline) && ::getsockopt(d->fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+                error == 0)
+                return Outcome::Connected;
             break;
         }
         // The listener's queue is full: it takes connections again soon, and the caller gave the time to wait.
@@ -296,7 +364,9 @@ bool LocalClient::connectTo(const QString& path, QDeadlineTimer deadline)
     }
     ::close(d->fd);
     d->fd = -1;
-    return false;
+    // A full queue to the end is a program that holds the socket but takes nothing (stopped, hung, flooded).
+    return error == ENOENT || error == ECONNREFUSED || error == ENOTDIR ? Outcome::NobodyListens
+                                                                         : Outcome::NotTaken;
 }
 
 bool LocalClient::write(const QByteArray& bytes, QDeadlineTimer deadline)

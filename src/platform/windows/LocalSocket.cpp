@@ -51,20 +51,38 @@ void LocalConnection::finish()
 struct LocalServer::Impl {
     QLocalServer server;
     qint64 readLimit = 0;
+    bool accepting = true;
 };
 
 LocalServer::LocalServer(qint64 readLimit, QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
 {
     d->readLimit = readLimit;
-    connect(&d->server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = d->server.nextPendingConnection()) {
-            socket->setReadBufferSize(d->readLimit);
-            auto impl = std::make_unique<LocalConnection::Impl>();
-            impl->socket = socket;
-            emit connected(new LocalConnection(std::move(impl), this));
-        }
-    });
+    connect(&d->server, &QLocalServer::newConnection, this, &LocalServer::takeWaiting);
 }
+
+void LocalServer::takeWaiting()
+{
+    // While not accepting, connections stay pending in the server, which takes no more once it holds its most.
+    while (d->accepting && d->server.hasPendingConnections()) {
+        QLocalSocket* socket = d->server.nextPendingConnection();
+        socket->setReadBufferSize(d->readLimit);
+        auto impl = std::make_unique<LocalConnection::Impl>();
+        impl->socket = socket;
+        emit connected(new LocalConnection(std::move(impl), this));
+    }
+}
+
+void LocalServer::setAccepting(bool accepting)
+{
+    d->accepting = accepting;
+    if (accepting)
+        QMetaObject::invokeMethod(this, &LocalServer::takeWaiting, Qt::QueuedConnection);
+}
+
+// A pipe's whole name, \\.\pipe\ and the path, holds 256 characters at most.
+qsizetype LocalServer::longestPath() { return 256 - qsizetype(sizeof("\\\\.\\pipe\\") - 1); }
+
+bool LocalServer::pathFits(const QString& path) { return !path.isEmpty() && path.size() <= longestPath(); }
 
 LocalServer::~LocalServer() { d->server.close(); }
 
@@ -85,10 +103,13 @@ LocalClient::LocalClient() : d(std::make_unique<Impl>()) {}
 
 LocalClient::~LocalClient() = default;
 
-bool LocalClient::connectTo(const QString& path, QDeadlineTimer deadline)
+LocalClient::Outcome LocalClient::connectTo(const QString& path, QDeadlineTimer deadline)
 {
     d->socket.connectToServer(path);
-    return d->socket.waitForConnected(int(deadline.remainingTime()));
+    if (d->socket.waitForConnected(int(deadline.remainingTime())))
+        return Outcome::Connected;
+    // A pipe exists only while its program runs; one that is there but busy to the end was not taken.
+    return d->socket.error() == QLocalSocket::ServerNotFoundError ? Outcome::NobodyListens : Outcome::NotTaken;
 }
 
 bool LocalClient::write(const QByteArray& bytes, QDeadlineTimer deadline)
