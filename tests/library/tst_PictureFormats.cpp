@@ -73,7 +73,8 @@ void TestPictureFormats::theReadersHereDecideWhatIsTaken_data()
     QTest::addColumn<QByteArray>("format"); // as QImageReader::format() names it
     QTest::addColumn<QStringList>("patterns");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("JPEG, under all its names") << QByteArray("jpeg") << QStringList{"*.jpg", "*.jpeg", "*.jpe"} << true;
+    QTest::newRow("JPEG, under all its names")
+        << QByteArray("jpeg") << QStringList{"*.jpg", "*.jpeg", "*.jpe", "*.jfif"} << true;
     QTest::newRow("BMP") << QByteArray("bmp") << QStringList{"*.bmp"} << true;
     QTest::newRow("GIF") << QByteArray("gif") << QStringList{"*.gif"} << true;
     QTest::newRow("PNG") << QByteArray("png") << QStringList{"*.png"} << true;
@@ -104,7 +105,7 @@ void TestPictureFormats::theDialogOffersTheClassicFilterFirstThenEveryPicture()
     const PictureFormats& formats = PictureFormats::installed();
     const QStringList filters = formats.dialogFilters();
     QCOMPARE(filters.size(), 2);
-    QCOMPARE(filters[0], QString("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.bmp *.gif)"));
+    QCOMPARE(filters[0], QString("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.jpeg *.jpe *.jfif *.bmp *.gif)"));
     QVERIFY2(filters[1].startsWith("All Pictures (*.jpg *.bmp *.gif *.") && filters[1].endsWith(')'),
              qPrintable(filters[1]));
     const QStringList offered = filters[1].mid(14).chopped(1).split(' ');
