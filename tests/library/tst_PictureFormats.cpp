@@ -189,8 +189,8 @@ void TestPictureFormats::addedPicturesApplyWithTheirPixels()
     QVERIFY2(picture, qPrintable(error));
     QCOMPARE(picture->size(), pictureSize);
 
-    // The preview shows what the desktop will.
-    const QImage preview = picture->decodeScaled(pictureSize / 2, &error);
+    // The preview shows what the desktop will, at the window's own size (no whole fraction of the picture's).
+    const QImage preview = picture->decodeScaled(QSize(136, 136), &error);
     QVERIFY2(!preview.isNull(), qPrintable(error));
     QVERIFY(!preview.hasAlphaChannel());
 
