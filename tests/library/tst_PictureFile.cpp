@@ -1,3 +1,4 @@
+#include "PictureStep.h"
 #include "TestPictures.h"
 
 #include "library/Picture.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,43 +18,6 @@
 // memory is measured: only regular files are read, a file that is no picture is known by its first bytes without
 // reading the rest, and nothing is read past what a picture may need. A read that blocks or never ends shows as a
 // step that does not finish.
-namespace {
-
-// What one step printed, how it ended, and how much its resident memory grew.
-struct Step {
-    bool finished = false;
-    int exitCode = -1;
-    QString output;
-    qint64 grewKib = -1;
-};
-
-Step runStep(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Should a read run away, it fails at two gigabytes instead of taking the machine's memory.
-    environment.insert(QStringLiteral("TAPESTREL_STEP_LIMIT_MIB"), QStringLiteral("2048"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                           QStringLiteral(":allocator_may_return_null=1"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(PICTURE_STEP), arguments);
-    Step step;
-    step.finished = process.waitForFinished(30000);
-    if (!step.finished) {
-        process.kill();
-        process.waitForFinished(10000);
-    }
-    step.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    step.output = QString::fromLocal8Bit(process.readAll());
-    for (const QString& line : step.output.split(u'\n')) {
-        if (line.startsWith(QLatin1String("grew ")))
-            step.grewKib = line.mid(5).toLongLong();
-    }
-    return step;
-}
-
-} // namespace
 
 class TestPictureFile : public QObject {
     Q_OBJECT
@@ -106,7 +69,8 @@ void TestPictureFile::whatIsNoPictureFileIsRefusedWithoutReadingIt()
 {
     QFETCH(QString, path);
     QFETCH(QString, said);
-    const Step step = runStep({QStringLiteral("read"), path});
+    const PictureStep::Outcome step =
+        PictureStep::run(QStringLiteral(PICTURE_STEP), {QStringLiteral("read"), path}, 30000);
     QVERIFY2(step.finished, qPrintable(QStringLiteral("still reading after 30 s: ") + step.output));
     QVERIFY2(step.exitCode == 1, qPrintable(step.output));
     const QString refusal = QStringLiteral("refused: %1 %2").arg(QFileInfo(path).fileName(), said);

@@ -1,4 +1,5 @@
 #include "../wallpaper/BitmapReader.h"
+#include "PictureStep.h"
 #include "RootWindow.h"
 #include "TestPictures.h"
 
@@ -10,7 +11,6 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -334,28 +334,15 @@ void TestPictureFormats::picturesFarFromTheScreensShapeAreShownInBoundedMemory()
     // Read, previewed, written as the bitmap and shown on the root: as "Set Wall Paper" does, in a process whose
     // memory is bounded. Decoded whole, the picture takes a byte a pixel (256 MiB); anything near the screen's
     // shape and size besides takes far less than the rest of the bound.
-    QProcess step;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TAPESTREL_STEP_LIMIT_MIB"), QStringLiteral("2048"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                           QStringLiteral(":allocator_may_return_null=1"));
-    step.setProcessEnvironment(environment);
-    step.setProcessChannelMode(QProcess::MergedChannels);
     const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
-    step.start(QStringLiteral(PICTURE_STEP), {QStringLiteral("wallpaper"), source, bitmap});
-    QVERIFY(step.waitForFinished(240000));
-    const QString said = QString::fromLocal8Bit(step.readAll());
-    QVERIFY2(step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0, qPrintable(said));
+    const PictureStep::Outcome step =
+        PictureStep::run(QStringLiteral(PICTURE_STEP), {QStringLiteral("wallpaper"), source, bitmap}, 240000);
     QFile::remove(bitmap); // some hundreds of megabytes
-    qint64 grewKib = -1;
-    for (const QString& line : said.split(u'\n')) {
-        if (line.startsWith(QLatin1String("grew ")))
-            grewKib = line.mid(5).toLongLong();
-    }
-    QVERIFY2(grewKib > 0 && grewKib < 400 * 1024, qPrintable(said));
+    QVERIFY2(step.finished && step.exitCode == 0, qPrintable(step.output));
+    QVERIFY2(step.grewKib > 0 && step.grewKib < 400 * 1024, qPrintable(step.output));
     const QString preview =
         QStringLiteral("preview: 136x136 %1 %2 %3").arg(rest.red()).arg(rest.green()).arg(rest.blue());
-    QVERIFY2(said.contains(preview), qPrintable(said));
+    QVERIFY2(step.output.contains(preview), qPrintable(step.output));
 
     const QImage screen = RootWindow::grab();
     QCOMPARE(screen.size(), QSize(1280, 800));
