@@ -296,8 +296,8 @@ std::optional<Picture> Picture::fromBytes(const QByteArray& bytes, const QString
     }
     if (format == "jpeg" && jpegScans(bytes, maxJpegScans) > maxJpegScans) {
         if (error)
-            *error = tr("%1 is a JPEG of more than %2 scans, far more than any camera or program writes: decoding it "
-                        "would keep Tapestrel busy for minutes. It is not used.")
+            *error = tr("%1 is a JPEG of more than %2 scans, far more than any camera or program writes, and each "
+                        "would take the decoder over the whole picture again; it is not used.")
                          .arg(name)
                          .arg(maxJpegScans);
         return std::nullopt;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QList>
 #include <QMutexLocker>
 #include <QRect>
@@ -222,51 +221,32 @@ QImage readPart(QFile& file, const PlainBitmap& bitmap, QSize area)
     return shrunk.scaled(area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// The picture for each of `areas`, each filling its area. A bitmap of another kind than Tapestrel writes (another
-// program's, say) is decoded whole, so only when it is no larger than the areas together, several times over.
+// The picture for each of `areas`, each filling its area; none when the file is not an uncompressed bitmap, the
+// only kind Tapestrel writes.
 QList<QImage> readForAreas(const QString& path, const QList<QRect>& areas, QString* error)
 {
-    QList<QImage> pictures;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return {};
     }
-    if (const std::optional<PlainBitmap> bitmap = plainBitmap(file)) {
-        for (const QRect& area : areas) {
-            // Monitors of one size show the same part.
-            const auto same = std::find_if(areas.cbegin(), areas.cend(),
-                                           [&](const QRect& other) { return other.size() == area.size(); });
-            pictures.append(same - areas.cbegin() < pictures.size() ? pictures.at(same - areas.cbegin())
-                                                                   : readPart(file, *bitmap, area.size()));
-            if (pictures.last().isNull()) {
-                *error = file.error() != QFileDevice::NoError ? file.errorString() : tr("there is not enough memory");
-                return {};
-            }
-        }
-        return pictures;
-    }
-
-    file.close();
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    qint64 areaPixels = 0;
-    for (const QRect& area : areas)
-        areaPixels += qint64(area.width()) * area.height();
-    if (size.isValid() && qint64(size.width()) * size.height() > 4 * areaPixels) {
-        *error = tr("it is neither a plain bitmap nor small enough to decode whole");
+    const std::optional<PlainBitmap> bitmap = plainBitmap(file);
+    if (!bitmap) {
+        *error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                      : tr("it is not an uncompressed bitmap of 24 or 32 bits");
         return {};
     }
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-        *error = reader.errorString();
-        return {};
-    }
+    QList<QImage> pictures;
     for (const QRect& area : areas) {
-        const QRect part = shownPart(picture.size(), area.size());
-        pictures.append(picture.copy(part)
-                            .scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGB32));
+        // Monitors of one size show the same part.
+        const auto same = std::find_if(areas.cbegin(), areas.cend(),
+                                       [&](const QRect& other) { return other.size() == area.size(); });
+        pictures.append(same - areas.cbegin() < pictures.size() ? pictures.at(same - areas.cbegin())
+                                                               : readPart(file, *bitmap, area.size()));
+        if (pictures.last().isNull()) {
+            *error = file.error() != QFileDevice::NoError ? file.errorString() : tr("there is not enough memory");
+            return {};
+        }
     }
     return pictures;
 }
