@@ -23,7 +23,7 @@ const QList<QByteArray> classic{"jpg", "bmp", "gif"};
 QList<QByteArray> moreSuffixes(const QByteArray& format)
 {
     if (format == "jpeg")
-        return {"jpe"};
+        return {"jpe", "jfif"};
     return {};
 }
 
@@ -78,7 +78,9 @@ bool PictureFormats::takes(const QByteArray& format) const { return m_formats.co
 
 const QString& PictureFormats::classicFilter()
 {
-    static const QString filter = QStringLiteral("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.bmp *.gif)");
+    // Every name a JPEG goes by: a filter named JPEG that hid .jpeg files would hide most of them.
+    static const QString filter =
+        QStringLiteral("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.jpeg *.jpe *.jfif *.bmp *.gif)");
     return filter;
 }
 

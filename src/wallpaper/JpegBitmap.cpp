@@ -33,6 +33,23 @@ struct ErrorManager {
     std::longjmp(errors->escape, 1);
 }
 
+struct ScanLimit {
+    jpeg_progress_mgr monitor;
+    int maxScans;
+};
+
+// Called while the decoder takes in a progressive file, before each row of blocks: its scans are counted there.
+void limitScans(j_common_ptr info)
+{
+    const auto* limit = reinterpret_cast<const ScanLimit*>(info->progress);
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > limit->maxScans) {
+        auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+        std::snprintf(errors->message, sizeof errors->message, "it has more than %d scans", limit->maxScans);
+        std::longjmp(errors->escape, 1);
+    }
+}
+
 // Damaged data is only warned about: the decoder fills in what is missing, as picture viewers show it.
 void ignoreWarning(j_common_ptr) {}
 
@@ -55,7 +72,7 @@ std::uint32_t read32(const std::uint8_t* at, bool bigEndian)
 }
 
 // Holds the one setjmp: nothing in this frame has a destructor that a longjmp out of libjpeg could skip.
-Status decodeInto(const std::uint8_t* data, std::size_t size, const std::filesystem::path& target,
+Status decodeInto(const std::uint8_t* data, std::size_t size, const std::filesystem::path& target, int maxScans,
                   BitmapFile& bitmap, std::string& error)
 {
     jpeg_decompress_struct info;
@@ -63,6 +80,9 @@ Status decodeInto(const std::uint8_t* data, std::size_t size, const std::filesys
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = escape;
     errors.manager.output_message = ignoreWarning;
+    ScanLimit limit{};
+    limit.monitor.progress_monitor = limitScans;
+    limit.maxScans = maxScans;
     if (setjmp(errors.escape)) {
         error = errors.message;
         jpeg_destroy_decompress(&info);
@@ -70,6 +90,7 @@ Status decodeInto(const std::uint8_t* data, std::size_t size, const std::filesys
         return Status::Unreadable;
     }
     jpeg_create_decompress(&info);
+    info.progress = &limit.monitor;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
@@ -139,11 +160,11 @@ Status decodeInto(const std::uint8_t* data, std::size_t size, const std::filesys
 
 } // namespace
 
-Result write(const std::uint8_t* data, std::size_t size, const std::filesystem::path& target)
+Result write(const std::uint8_t* data, std::size_t size, const std::filesystem::path& target, int maxScans)
 {
     BitmapFile bitmap;
     Result result;
-    result.status = decodeInto(data, size, target, bitmap, result.error);
+    result.status = decodeInto(data, size, target, maxScans, bitmap, result.error);
     return result;
 }
 

@@ -22,7 +22,9 @@ struct Result {
     std::string error;
 };
 
-Result write(const std::uint8_t* data, std::size_t size, const std::filesystem::path& target);
+// A progressive JPEG of more than `maxScans` scans is Unreadable: each scan is another pass over the whole picture,
+// and only files made to keep a decoder busy have hundreds.
+Result write(const std::uint8_t* data, std::size_t size, const std::filesystem::path& target, int maxScans);
 
 // The EXIF orientation (1 to 8) of a JPEG's APP1 segment body, or 1 when it names none.
 int exifOrientation(const std::uint8_t* app1, std::size_t size);

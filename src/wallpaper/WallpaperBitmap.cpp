@@ -39,19 +39,16 @@ QString unreadable(const Picture& picture, const QString& why)
 // About this many bytes of rows go to the file in one write.
 constexpr std::uint64_t bandBytes = std::uint64_t(1) << 20;
 
-// Everything the JPEG path does not serve goes through Qt's readers; this holds the whole picture decoded.
+// Everything the JPEG path does not serve goes through Qt's readers; this holds the whole picture decoded, in the
+// reader's own layout (a palette picture at a byte a pixel), and makes 32-bit rows of it a band at a time.
 bool writeDecoded(const Picture& picture, const std::filesystem::path& target, QString* error)
 {
     QString readError;
-    QImage image = picture.decode(&readError);
+    const QImage image = picture.decodeAsStored(&readError);
     if (image.isNull()) {
         *error = unreadable(picture, readError);
         return false;
     }
-    // The decoded picture is opaque already (transparent parts laid on black); grey, indexed and deep pictures
-    // still come in their own layouts.
-    if (image.format() != QImage::Format_RGB32)
-        image = std::move(image).convertToFormat(QImage::Format_RGB32);
 
     BitmapFile bitmap;
     const auto width = std::uint32_t(image.width());
@@ -64,8 +61,14 @@ bool writeDecoded(const Picture& picture, const std::filesystem::path& target, Q
     std::vector<std::uint8_t> band(bitmap.bandBytes(bandRows));
     for (std::uint32_t top = 0; top < height;) {
         const std::uint32_t count = std::min(bandRows, height - top);
+        // Opaque, transparent parts laid on black, as the preview shows them.
+        const QImage rows = Picture::opaqueRows(image, int(top), int(count));
+        if (rows.isNull()) {
+            *error = unreadable(picture, tr("there is not enough memory for it"));
+            return false;
+        }
         for (std::uint32_t i = 0; i < count; ++i) {
-            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(int(top + i)));
+            const auto* in = reinterpret_cast<const QRgb*>(rows.constScanLine(int(i)));
             std::uint8_t* out = band.data() + bitmap.bandOffset(i, count);
             for (std::uint32_t x = 0; x < width; ++x, out += 3) {
                 out[0] = std::uint8_t(qBlue(in[x]));
@@ -97,8 +100,9 @@ bool WallpaperBitmap::write(const Picture& picture, const QString& path, QString
     if (!QDir().mkpath(folder)) {
         reason = folderFailure(folder);
     } else if (picture.format() == "jpeg") {
-        const JpegBitmap::Result jpeg = JpegBitmap::write(reinterpret_cast<const std::uint8_t*>(picture.bytes().constData()),
-                                                          std::size_t(picture.bytes().size()), target);
+        const JpegBitmap::Result jpeg =
+            JpegBitmap::write(reinterpret_cast<const std::uint8_t*>(picture.bytes().constData()),
+                              std::size_t(picture.bytes().size()), target, Picture::maxJpegScans);
         switch (jpeg.status) {
         case JpegBitmap::Status::Written:
             written = true;

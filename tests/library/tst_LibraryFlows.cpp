@@ -20,7 +20,8 @@
 
 namespace {
 
-const QString filter = QStringLiteral("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.bmp *.gif)");
+const QString filter =
+    QStringLiteral("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.jpeg *.jpe *.jfif *.bmp *.gif)");
 
 QString inUseText(const QString& bare)
 {

@@ -1,4 +1,5 @@
 #include "../wallpaper/BitmapReader.h"
+#include "PictureStep.h"
 #include "RootWindow.h"
 #include "TestPictures.h"
 
@@ -66,6 +67,8 @@ private slots:
     void addedPicturesApplyWithTheirPixels();
     void whatCannotBeShownIsRefused_data();
     void whatCannotBeShownIsRefused();
+    void picturesFarFromTheScreensShapeAreShownInBoundedMemory_data();
+    void picturesFarFromTheScreensShapeAreShownInBoundedMemory();
 };
 
 void TestPictureFormats::theReadersHereDecideWhatIsTaken_data()
@@ -73,7 +76,8 @@ void TestPictureFormats::theReadersHereDecideWhatIsTaken_data()
     QTest::addColumn<QByteArray>("format"); // as QImageReader::format() names it
     QTest::addColumn<QStringList>("patterns");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("JPEG, under all its names") << QByteArray("jpeg") << QStringList{"*.jpg", "*.jpeg", "*.jpe"} << true;
+    QTest::newRow("JPEG, under all its names")
+        << QByteArray("jpeg") << QStringList{"*.jpg", "*.jpeg", "*.jpe", "*.jfif"} << true;
     QTest::newRow("BMP") << QByteArray("bmp") << QStringList{"*.bmp"} << true;
     QTest::newRow("GIF") << QByteArray("gif") << QStringList{"*.gif"} << true;
     QTest::newRow("PNG") << QByteArray("png") << QStringList{"*.png"} << true;
@@ -104,7 +108,7 @@ void TestPictureFormats::theDialogOffersTheClassicFilterFirstThenEveryPicture()
     const PictureFormats& formats = PictureFormats::installed();
     const QStringList filters = formats.dialogFilters();
     QCOMPARE(filters.size(), 2);
-    QCOMPARE(filters[0], QString("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.bmp *.gif)"));
+    QCOMPARE(filters[0], QString("Supported Picture Files (JPEG, BMP, GIF) (*.jpg *.jpeg *.jpe *.jfif *.bmp *.gif)"));
     QVERIFY2(filters[1].startsWith("All Pictures (*.jpg *.bmp *.gif *.") && filters[1].endsWith(')'),
              qPrintable(filters[1]));
     const QStringList offered = filters[1].mid(14).chopped(1).split(' ');
@@ -130,6 +134,8 @@ void TestPictureFormats::addedPicturesApplyWithTheirPixels_data()
     QTest::newRow("a PNG with half and fully transparent parts") << "shot.png" << QByteArray("png") << 100 << true << 1;
     QTest::newRow("a PNG of 16 bits a channel with transparent parts")
         << "deep.png" << QByteArray("png16") << 100 << true << 1;
+    QTest::newRow("a palette PNG with half and fully transparent colours")
+        << "icon.png" << QByteArray("png8") << 100 << true << 1;
     QTest::newRow("a lossless WebP") << "download.webp" << QByteArray("webp") << 100 << false << 0;
     QTest::newRow("a lossless WebP with transparent parts") << "download.webp" << QByteArray("webp") << 100 << true << 1;
     QTest::newRow("a lossy WebP") << "download.webp" << QByteArray("webp") << 80 << false << 8;
@@ -154,13 +160,22 @@ void TestPictureFormats::addedPicturesApplyWithTheirPixels()
     const QString source = outside.filePath(name);
 
     QImage image = bandsPicture(transparent);
-    if (format == "png16") {
+    const QByteArray layout = format;
+    if (layout == "png16") {
         image.convertTo(QImage::Format_RGBA64);
+        format = "png";
+    } else if (layout == "png8") {
+        QList<QRgb> palette;
+        for (const Band& band : bands)
+            palette << band.held.rgba();
+        image = image.convertToFormat(QImage::Format_Indexed8, palette);
         format = "png";
     }
     QImageWriter writer(source, format);
     writer.setQuality(quality);
     QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+    if (layout == "png8") // a palette, and the opacity of its colours in a chunk of its own
+        QVERIFY(TestPictures::readBytes(source).contains("PLTE") && TestPictures::readBytes(source).contains("tRNS"));
 
     // Added as the window adds it: checked, then copied into the library byte for byte.
     QString error;
@@ -174,8 +189,8 @@ void TestPictureFormats::addedPicturesApplyWithTheirPixels()
     QVERIFY2(picture, qPrintable(error));
     QCOMPARE(picture->size(), pictureSize);
 
-    // The preview shows what the desktop will.
-    const QImage preview = picture->decodeScaled(pictureSize / 2, &error);
+    // The preview shows what the desktop will, at the window's own size (no whole fraction of the picture's).
+    const QImage preview = picture->decodeScaled(QSize(136, 136), &error);
     QVERIFY2(!preview.isNull(), qPrintable(error));
     QVERIFY(!preview.hasAlphaChannel());
 
@@ -203,9 +218,10 @@ void TestPictureFormats::addedPicturesApplyWithTheirPixels()
             faults << colourFault(which + QStringLiteral(" of the bitmap at row %1").arg(y),
                                   bmp.pixel(bandCentre(band, pictureSize.width()), y), want, tolerance);
         }
-        faults << colourFault(which + QStringLiteral(" of the preview"),
-                              preview.pixelColor(bandCentre(band, preview.width()), preview.height() / 2), want,
-                              tolerance);
+        const QColor previewed = preview.pixelColor(bandCentre(band, preview.width()), preview.height() / 2);
+        faults << colourFault(which + QStringLiteral(" of the preview"), previewed, want, tolerance);
+        faults << colourFault(which + QStringLiteral(" of the preview, against the bitmap,"), previewed,
+                              bmp.pixel(bandCentre(band, pictureSize.width()), pictureSize.height() / 2), tolerance);
         faults << colourFault(which + QStringLiteral(" of the root window"),
                               screen.pixelColor(bandCentre(band, screen.width()), screen.height() / 2), want, tolerance);
     }
@@ -273,6 +289,77 @@ void TestPictureFormats::whatCannotBeShownIsRefused()
     QVERIFY2(!read, qPrintable(QStringLiteral("taken as %1").arg(QString::fromLatin1(read ? read->format() : ""))));
     QVERIFY2(error.contains(name), qPrintable(error));
     QVERIFY2(error.contains(said), qPrintable(error));
+}
+
+void TestPictureFormats::picturesFarFromTheScreensShapeAreShownInBoundedMemory_data()
+{
+    QTest::addColumn<QSize>("size");
+    // Under the pixel limit, and a few hundred kilobytes as PNG files; filling the screen with the whole of one
+    // would take a picture of gigabytes.
+    QTest::newRow("268 × 1,000,000 pixels") << QSize(268, 1000000);
+    QTest::newRow("1,000,000 × 268 pixels") << QSize(1000000, 268);
+}
+
+void TestPictureFormats::picturesFarFromTheScreensShapeAreShownInBoundedMemory()
+{
+    QFETCH(QSize, size);
+    const bool tall = size.height() > size.width();
+    const QColor rest(200, 0, 0);
+    const QColor first(0, 160, 0);   // the left half of the middle of a tall picture, the top half of a wide one
+    const QColor second(0, 0, 200);  // the other half
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("strip.png"));
+    {
+        // A palette picture: a byte a pixel decoded, as small as such a picture gets.
+        QImage strip(size, QImage::Format_Indexed8);
+        QVERIFY(!strip.isNull());
+        strip.setColorTable({rest.rgb(), first.rgb(), second.rgb()});
+        strip.fill(0);
+        // The middle 2000 rows (or columns), which hold all that the screen shows of it, in two halves.
+        const int middle = std::max(size.width(), size.height()) / 2;
+        for (int y = 0; y < strip.height(); ++y) {
+            uchar* row = strip.scanLine(y);
+            for (int x = 0; x < strip.width(); ++x) {
+                const int along = tall ? y : x;
+                const int across = tall ? x : y;
+                const int acrossSize = tall ? size.width() : size.height();
+                if (along >= middle - 1000 && along < middle + 1000)
+                    row[x] = across < acrossSize / 2 ? 1 : 2;
+            }
+        }
+        QVERIFY(strip.save(source, "PNG"));
+    }
+    QVERIFY2(QFileInfo(source).size() < 1 << 20, qPrintable(QString::number(QFileInfo(source).size())));
+
+    // Read, previewed, written as the bitmap and shown on the root: as "Set Wall Paper" does, in a process whose
+    // memory is bounded. Decoded whole, the picture takes a byte a pixel (256 MiB); anything near the screen's
+    // shape and size besides takes far less than the rest of the bound.
+    const QString bitmap = folder.filePath(QStringLiteral("Tapestrel.bmp"));
+    const PictureStep::Outcome step =
+        PictureStep::run(QStringLiteral(PICTURE_STEP), {QStringLiteral("wallpaper"), source, bitmap}, 240000);
+    QFile::remove(bitmap); // some hundreds of megabytes
+    QVERIFY2(step.finished && step.exitCode == 0, qPrintable(step.output));
+    QVERIFY2(step.grewKib > 0 && step.grewKib < 400 * 1024, qPrintable(step.output));
+    const QString preview =
+        QStringLiteral("preview: 136x136 %1 %2 %3").arg(rest.red()).arg(rest.green()).arg(rest.blue());
+    QVERIFY2(step.output.contains(preview), qPrintable(step.output));
+
+    const QImage screen = RootWindow::grab();
+    QCOMPARE(screen.size(), QSize(1280, 800));
+    // The middle of the picture, its two halves side by side (or one above the other) as in the picture.
+    const QList<QPoint> firstHalf = tall ? QList<QPoint>{{10, 10}, {320, 400}, {600, 790}}
+                                         : QList<QPoint>{{10, 10}, {640, 200}, {1270, 380}};
+    const QList<QPoint> secondHalf = tall ? QList<QPoint>{{680, 10}, {960, 400}, {1270, 790}}
+                                          : QList<QPoint>{{10, 420}, {640, 600}, {1270, 790}};
+    QStringList faults;
+    for (const QPoint& at : firstHalf)
+        faults << colourFault(QStringLiteral("the root at (%1, %2)").arg(at.x()).arg(at.y()), screen.pixelColor(at),
+                              first, 2);
+    for (const QPoint& at : secondHalf)
+        faults << colourFault(QStringLiteral("the root at (%1, %2)").arg(at.x()).arg(at.y()), screen.pixelColor(at),
+                              second, 2);
+    faults.removeAll(QString());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 QTEST_MAIN(TestPictureFormats)

@@ -56,13 +56,13 @@ void TestQtDialogs::eachFilterShowsItsPictures_data()
     QTest::addColumn<int>("chosen"); // the filter the user picks; -1 leaves the one the dialog opens with
     QTest::addColumn<QString>("shownFilter");
     QTest::addColumn<QStringList>("listed");
-    const QStringList classic{"IMG_0001.JPG", "Scan.BMP", "sea.jpg"};
-    QTest::newRow("the dialog opens on the JPEG, BMP and GIF filter")
+    const QStringList classic{"IMG_0001.JPG", "Scan.BMP", "old.jpe", "photo.jpeg", "sea.jpg", "sunset.jfif"};
+    QTest::newRow("the dialog opens on the JPEG, BMP and GIF filter, JPEG under every name it goes by")
         << -1 << "Supported Picture Files (JPEG, BMP, GIF)" << classic;
-    QTest::newRow("All Pictures adds PNG, WebP, TIFF and JPEG under its other names")
+    QTest::newRow("All Pictures adds PNG, WebP and TIFF")
         << 1 << "All Pictures"
         << QStringList{"IMG_0001.JPG", "Photo.WEBP", "Scan.BMP", "old.jpe", "photo.jpeg", "scan.tif", "sea.jpg",
-                       "shot.png"};
+                       "shot.png", "sunset.jfif"};
 }
 
 void TestQtDialogs::eachFilterShowsItsPictures()
@@ -72,7 +72,7 @@ void TestQtDialogs::eachFilterShowsItsPictures()
     QFETCH(QStringList, listed);
     QTemporaryDir dir;
     for (const char* name : {"IMG_0001.JPG", "sea.jpg", "Scan.BMP", "shot.png", "Photo.WEBP", "scan.tif", "photo.jpeg",
-                             "old.jpe", "logo.svg", "notes.txt"})
+                             "old.jpe", "sunset.jfif", "logo.svg", "notes.txt"})
         QVERIFY(TestPictures::writeBytes(dir.filePath(name), "x"));
     QStringList seen;
     QString seenFilter;

@@ -1,7 +1,9 @@
 #include "BitmapReader.h"
 #include "TestPictures.h"
 
+#include "library/LibraryCopy.h"
 #include "library/Picture.h"
+#include "wallpaper/JpegBitmap.h"
 #include "wallpaper/WallpaperBitmap.h"
 
 #include <QBuffer>
@@ -95,6 +97,34 @@ QByteArray jpegClaiming(QSize size)
     return jpeg;
 }
 
+void putBigEndian32(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (8 * (3 - i)));
+}
+
+// The CRC-32 that ends each PNG chunk, over its type and data; readers check it.
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+QByteArray pngClaiming(QSize size)
+{
+    QByteArray png = encoded(ramps(QSize(2, 2)), "png");
+    // The header chunk: its length, "IHDR", width, height, five bytes more, then its CRC.
+    putBigEndian32(png, 16, quint32(size.width()));
+    putBigEndian32(png, 20, quint32(size.height()));
+    putBigEndian32(png, 29, crc32(png.mid(12, 17)));
+    return png;
+}
+
 QByteArray bitmapClaiming(QSize size)
 {
     QByteArray bmp = encoded(ramps(QSize(2, 2)), "bmp");
@@ -160,6 +190,28 @@ bool writeLargeJpeg(const QString& path, QSize size, int orientation)
     return std::fclose(out) == 0;
 }
 
+// `bytes` as long as `length`, with zero bytes after its end, which readers never reach.
+QByteArray paddedTo(QByteArray bytes, qint64 length)
+{
+    Q_ASSERT(length >= bytes.size());
+    return bytes.append(QByteArray(length - bytes.size(), '\0'));
+}
+
+// A progressive JPEG with its last scan, a refinement of the brightness, repeated until it has `scans` scans.
+QByteArray jpegOfScans(int scans)
+{
+    QByteArray jpeg = encoded(ramps(QSize(300, 200)), "jpeg", true);
+    int written = 0;
+    while (jpegMarker(jpeg, 0xDA, written + 1) > 0)
+        ++written;
+    const qsizetype last = jpegMarker(jpeg, 0xDA, written);
+    const qsizetype end = jpeg.endsWith("\xFF\xD9") ? jpeg.size() - 2 : -1;
+    if (written < 2 || last < 0 || end < last || scans < written)
+        return QByteArray();
+    const QByteArray scan = jpeg.mid(last, end - last);
+    return jpeg.left(end) + scan.repeated(scans - written) + jpeg.mid(end);
+}
+
 QStringList leftovers(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -180,6 +232,8 @@ private slots:
     void eightThousandPixelsSquareAreWritten();
     void implausibleHeadersAreRefusedBeforeDecoding_data();
     void implausibleHeadersAreRefusedBeforeDecoding();
+    void jpegsOfEndlessScansAreRefusedBeforeDecoding_data();
+    void jpegsOfEndlessScansAreRefusedBeforeDecoding();
     void damagedJpegLeavesThePreviousBitmap();
     void leftoversOfAnInterruptedWriteAreClearedAfterAnHour();
     void aLinkInTheBitmapsPlaceIsReplacedNotFollowed();
@@ -321,6 +375,36 @@ void TestWallpaperBitmap::implausibleHeadersAreRefusedBeforeDecoding_data()
         << gifClaiming(m_dir.path(), QSize(16000, 16000), false) << QStringLiteral("more than its");
     QTest::newRow("a GIF screen claiming more pixels than 2^28")
         << gifClaiming(m_dir.path(), QSize(65535, 65535), false) << QStringLiteral("far more than any screen");
+    // At the edge of what a file's length can hold, for each format that has a floor: the fewest bytes that hold
+    // the claim, and one byte fewer. JPEG spends at least a bit on each 8 × 8 block; a 12-bit GIF code stands for
+    // at most 4096 pixels; a PNG byte holds at most 8 pixels, and deflate packs at most 1032 bytes in one; a plain
+    // bitmap holds its rows as they are, and its last row may be cut short.
+    const QSize photo(4000, 3000);
+    const qint64 pixels = qint64(photo.width()) * photo.height();
+    const QSize square(10000, 10000);
+    const qint64 squarePixels = qint64(square.width()) * square.height();
+    const QByteArray bitmap = bitmapClaiming(QSize(1000, 1000));
+    const qint64 bitmapRow = (1000 * qint64(bitmap.at(28)) + 31) / 32 * 4; // the header's bits a pixel
+    struct Edge {
+        QString claim;
+        QByteArray bytes;
+        qint64 fewest;
+    };
+    const Edge edges[] = {
+        {"a JPEG claiming 4000 × 3000", jpegClaiming(photo), (pixels + 8 * 64 - 1) / (8 * 64)},
+        {"a GIF claiming 4000 × 3000", gifClaiming(m_dir.path(), photo, true),
+         (pixels * 12 + 8 * 4096 - 1) / (8 * 4096)},
+        {"a PNG claiming 10000 × 10000", pngClaiming(square), (squarePixels + 8 * 1032 - 1) / (8 * 1032)},
+        {"a bitmap claiming 1000 × 1000", bitmap, bitmapRow * 999},
+    };
+    for (const Edge& edge : edges) {
+        QTest::addRow("%s in the fewest bytes that hold it is accepted", qPrintable(edge.claim))
+            << paddedTo(edge.bytes, edge.fewest) << QString();
+        QTest::addRow("%s in one byte fewer is refused", qPrintable(edge.claim))
+            << paddedTo(edge.bytes, edge.fewest - 1) << QStringLiteral("more than its");
+    }
+    QTest::newRow("a PNG claiming 16000 × 16000 in a few dozen bytes")
+        << pngClaiming(QSize(16000, 16000)) << QStringLiteral("more than its");
     QImage solid(4096, 4096, QImage::Format_RGB32);
     solid.fill(QColor(10, 60, 120));
     QTest::newRow("a real one-colour JPEG, packed as tight as JPEG goes, is accepted")
@@ -341,6 +425,55 @@ void TestWallpaperBitmap::implausibleHeadersAreRefusedBeforeDecoding()
     }
     QVERIFY(!picture);
     QVERIFY2(error.startsWith(QLatin1String("claim.pic claims to be")) && error.contains(refusal), qPrintable(error));
+}
+
+void TestWallpaperBitmap::jpegsOfEndlessScansAreRefusedBeforeDecoding_data()
+{
+    QTest::addColumn<int>("scans");
+    QTest::addColumn<bool>("refused");
+    // Each scan is another pass of the decoder over the whole picture: thousands of them keep it busy for minutes.
+    QTest::newRow("a progressive JPEG as encoders write it") << 10 << false;
+    QTest::newRow("a JPEG of 100 scans, ten times as many, is still taken") << 100 << false;
+    QTest::newRow("a JPEG of 101 scans is refused") << 101 << true;
+    QTest::newRow("a JPEG with a refinement scan repeated 3000 times is refused") << 3000 << true;
+}
+
+void TestWallpaperBitmap::jpegsOfEndlessScansAreRefusedBeforeDecoding()
+{
+    QFETCH(int, scans);
+    QFETCH(bool, refused);
+    const QByteArray jpeg = jpegOfScans(scans);
+    QVERIFY(!jpeg.isEmpty());
+    QCOMPARE(jpeg.count("\xFF\xDA"), scans);
+    const QString source = m_dir.filePath(QStringLiteral("scans-%1.jpg").arg(scans));
+    QVERIFY(TestPictures::writeBytes(source, jpeg));
+    const QString refusal = QStringLiteral("scans-%1.jpg is a JPEG of more than 100 scans").arg(scans);
+
+    // For the preview, the list, --set and "Add": before Qt's reader or the bitmap's decoder sees a byte.
+    QString error;
+    const std::optional<Picture> picture = Picture::fromFile(source, &error);
+    QCOMPARE(!picture, refused);
+    QVERIFY2(refused == error.startsWith(refusal), qPrintable(error));
+    const std::optional<Picture> added = LibraryCopy::readPicture(source, &error);
+    QCOMPARE(!added, refused);
+    QVERIFY2(refused == error.startsWith(refusal), qPrintable(error));
+
+    // The bitmap's decoder keeps to the same limit of its own, whoever hands it the bytes.
+    const QString folder = m_dir.filePath(QStringLiteral("scans-%1").arg(scans));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/Tapestrel.bmp");
+    const JpegBitmap::Result written = JpegBitmap::write(reinterpret_cast<const std::uint8_t*>(jpeg.constData()),
+                                                         std::size_t(jpeg.size()), target.toStdU16String(),
+                                                         Picture::maxJpegScans);
+    QCOMPARE(written.status, refused ? JpegBitmap::Status::Unreadable : JpegBitmap::Status::Written);
+    QCOMPARE(QString::fromStdString(written.error), refused ? QStringLiteral("it has more than 100 scans") : QString());
+    QCOMPARE(QFileInfo::exists(target), !refused);
+    QCOMPARE(leftovers(folder), QStringList());
+    if (!refused) {
+        BitmapReader bmp(target);
+        const QString pixels = pixelFault(bmp, expectedPixels(source), 8);
+        QVERIFY2(pixels.isEmpty(), qPrintable(pixels));
+    }
 }
 
 void TestWallpaperBitmap::damagedJpegLeavesThePreviousBitmap()

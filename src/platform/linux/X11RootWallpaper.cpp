@@ -1,10 +1,11 @@
 #include "platform/linux/X11RootWallpaper.h"
 
+#include "platform/RowShrinker.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QList>
 #include <QMutexLocker>
 #include <QRect>
@@ -15,8 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -151,101 +152,103 @@ quint32 littleEndian(const char* bytes, int count)
     return value;
 }
 
-// Reads an uncompressed 24- or 32-bit bitmap (what Tapestrel writes) averaged down to `target`, one row of the
-// file at a time: an 8K picture never stands whole in memory. A null image when the file is of another kind.
-QImage readBitmapShrunk(const QString& path, QSize target)
+// The part of a `picture`-sized picture that fills `area` keeping its shape: the area's shape, as wide or as tall
+// as the picture, what overhangs cut evenly from both sides.
+QRect shownPart(QSize picture, QSize area)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray header = file.read(54);
-    if (header.size() < 54 || !header.startsWith("BM"))
-        return {};
-    const char* h = header.constData();
-    const quint32 dataOffset = littleEndian(h + 10, 4);
-    const qint32 width = qint32(littleEndian(h + 18, 4));
-    const qint32 signedHeight = qint32(littleEndian(h + 22, 4));
-    const int bits = int(littleEndian(h + 28, 2));
-    const quint32 compression = littleEndian(h + 30, 4);
-    const qint64 height = std::abs(qint64(signedHeight));
-    if (compression != 0 || (bits != 24 && bits != 32) || width <= 0 || height <= 0 ||
-        target.width() > width || target.height() > height || target.isEmpty())
-        return {};
-    const bool bottomUp = signedHeight > 0;
-    const int bytesPerPixel = bits / 8;
-    const qint64 rowBytes = (qint64(width) * bytesPerPixel + 3) / 4 * 4;
-    if (file.size() < qint64(dataOffset) + rowBytes * height || !file.seek(dataOffset))
-        return {};
-
-    const int tw = target.width();
-    const int th = target.height();
-    std::vector<int> column(static_cast<size_t>(width));
-    std::vector<quint32> perColumn(size_t(tw), 0);
-    for (int x = 0; x < width; ++x) {
-        column[size_t(x)] = int(qint64(x) * tw / width);
-        ++perColumn[size_t(column[size_t(x)])];
-    }
-    QImage image(target, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    std::vector<quint64> sums(size_t(tw) * 3, 0);
-    QByteArray row(rowBytes, Qt::Uninitialized);
-    int rowsSummed = 0;
-    int current = -1; // the target row being summed
-    auto flush = [&] {
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(current));
-        for (int x = 0; x < tw; ++x) {
-            const quint64 count = quint64(perColumn[size_t(x)]) * quint64(rowsSummed);
-            const quint64* sum = &sums[size_t(x) * 3];
-            out[x] = qRgb(int((sum[2] + count / 2) / count), int((sum[1] + count / 2) / count),
-                          int((sum[0] + count / 2) / count));
-        }
-        std::fill(sums.begin(), sums.end(), 0);
-        rowsSummed = 0;
-    };
-    for (qint64 fileRow = 0; fileRow < height; ++fileRow) {
-        if (file.read(row.data(), rowBytes) != rowBytes)
-            return {};
-        const qint64 y = bottomUp ? height - 1 - fileRow : fileRow;
-        const int targetRow = int(y * th / height);
-        if (targetRow != current) {
-            if (current >= 0)
-                flush();
-            current = targetRow;
-        }
-        const auto* pixel = reinterpret_cast<const uchar*>(row.constData());
-        for (int x = 0; x < width; ++x, pixel += bytesPerPixel) {
-            quint64* sum = &sums[size_t(column[size_t(x)]) * 3];
-            sum[0] += pixel[0];
-            sum[1] += pixel[1];
-            sum[2] += pixel[2];
-        }
-        ++rowsSummed;
-    }
-    flush();
-    return image;
+    const qint64 width = picture.width();
+    const qint64 height = picture.height();
+    QSize part(picture);
+    if (width * area.height() > height * area.width()) // wider than the area: its ends are cut
+        part.setWidth(int(std::clamp<qint64>((height * area.width() + area.height() / 2) / area.height(), 1, width)));
+    else
+        part.setHeight(int(std::clamp<qint64>((width * area.height() + area.width() / 2) / area.width(), 1, height)));
+    return QRect(QPoint(int((width - part.width()) / 2), int((height - part.height()) / 2)), part);
 }
 
-// The bitmap decoded just large enough to fill the largest of `areas`: the full picture only when it is no larger.
-QImage readForAreas(const QString& path, const QList<QRect>& areas, QString* error)
+// Where the rows of an uncompressed 24- or 32-bit bitmap (what Tapestrel writes) are.
+struct PlainBitmap {
+    qint64 width = 0;
+    qint64 height = 0;
+    bool bottomUp = true;
+    int bytesPerPixel = 3;
+    qint64 rowBytes = 0;
+    qint64 dataOffset = 0;
+};
+
+std::optional<PlainBitmap> plainBitmap(QFile& file)
 {
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    double scale = 0;
-    for (const QRect& area : areas)
-        scale = std::max({scale, double(area.width()) / std::max(1, size.width()),
-                          double(area.height()) / std::max(1, size.height())});
-    if (size.isValid() && scale < 1) {
-        const QSize target(std::clamp(int(std::ceil(size.width() * scale)), 1, size.width()),
-                           std::clamp(int(std::ceil(size.height() * scale)), 1, size.height()));
-        QImage shrunk = readBitmapShrunk(path, target);
-        if (!shrunk.isNull())
-            return shrunk;
+    const QByteArray header = file.read(54);
+    if (header.size() < 54 || !header.startsWith("BM"))
+        return std::nullopt;
+    const char* h = header.constData();
+    const qint32 signedHeight = qint32(littleEndian(h + 22, 4));
+    const int bits = int(littleEndian(h + 28, 2));
+    PlainBitmap bitmap;
+    bitmap.width = qint32(littleEndian(h + 18, 4));
+    bitmap.height = std::abs(qint64(signedHeight));
+    bitmap.bottomUp = signedHeight > 0;
+    bitmap.bytesPerPixel = bits / 8;
+    bitmap.rowBytes = (bitmap.width * bitmap.bytesPerPixel + 3) / 4 * 4;
+    bitmap.dataOffset = littleEndian(h + 10, 4);
+    if (littleEndian(h + 30, 4) != 0 || (bits != 24 && bits != 32) || bitmap.width <= 0 || bitmap.height <= 0 ||
+        bitmap.width > std::numeric_limits<int>::max() || bitmap.height > std::numeric_limits<int>::max() ||
+        file.size() < bitmap.dataOffset + bitmap.rowBytes * bitmap.height)
+        return std::nullopt;
+    return bitmap;
+}
+
+// The part of the bitmap that fills `area`, read row by row (only the part's own rows and columns) and averaged
+// down where it is larger than the area, then enlarged where it is smaller: whatever the picture's size or
+// shape, nothing larger than the area stands in memory.
+QImage readPart(QFile& file, const PlainBitmap& bitmap, QSize area)
+{
+    const QRect part = shownPart(QSize(int(bitmap.width), int(bitmap.height)), area);
+    RowShrinker shrinker(part.size(), part.size().boundedTo(area));
+    QByteArray row(qsizetype(part.width()) * bitmap.bytesPerPixel, Qt::Uninitialized);
+    // In the file's order, so that the reads go forward.
+    for (int i = 0; i < part.height(); ++i) {
+        const int y = bitmap.bottomUp ? part.bottom() - i : part.top() + i;
+        const qint64 fileRow = bitmap.bottomUp ? bitmap.height - 1 - y : y;
+        if (!file.seek(bitmap.dataOffset + fileRow * bitmap.rowBytes + qint64(part.x()) * bitmap.bytesPerPixel) ||
+            file.read(row.data(), row.size()) != row.size())
+            return {};
+        shrinker.addBgrRow(y - part.top(), reinterpret_cast<const uchar*>(row.constData()), bitmap.bytesPerPixel);
     }
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        *error = reader.errorString();
-    return picture;
+    const QImage shrunk = shrinker.result();
+    if (shrunk.isNull() || shrunk.size() == area)
+        return shrunk;
+    return shrunk.scaled(area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The picture for each of `areas`, each filling its area; none when the file is not an uncompressed bitmap, the
+// only kind Tapestrel writes.
+QList<QImage> readForAreas(const QString& path, const QList<QRect>& areas, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return {};
+    }
+    const std::optional<PlainBitmap> bitmap = plainBitmap(file);
+    if (!bitmap) {
+        *error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                      : tr("it is not an uncompressed bitmap of 24 or 32 bits");
+        return {};
+    }
+    QList<QImage> pictures;
+    for (const QRect& area : areas) {
+        // Monitors of one size show the same part.
+        const auto same = std::find_if(areas.cbegin(), areas.cend(),
+                                       [&](const QRect& other) { return other.size() == area.size(); });
+        pictures.append(same - areas.cbegin() < pictures.size() ? pictures.at(same - areas.cbegin())
+                                                               : readPart(file, *bitmap, area.size()));
+        if (pictures.last().isNull()) {
+            *error = file.error() != QFileDevice::NoError ? file.errorString() : tr("there is not enough memory");
+            return {};
+        }
+    }
+    return pictures;
 }
 
 struct Atoms {
@@ -303,8 +306,9 @@ void putImage(xcb_connection_t* c, xcb_pixmap_t pixmap, xcb_gcontext_t gc, const
 }
 
 // Makes `picture` the background of one screen's root window; returns what went wrong, or nothing.
-QString paintRoot(xcb_connection_t* c, const xcb_screen_t* screen, const QImage& picture, const QList<QRect>& areas,
-                  const Atoms& atoms, xcb_pixmap_t* painted)
+// `pictures` are the areas' own, each of its area's size.
+QString paintRoot(xcb_connection_t* c, const xcb_screen_t* screen, const QList<QRect>& areas,
+                  const QList<QImage>& pictures, const Atoms& atoms, xcb_pixmap_t* painted)
 {
     const xcb_setup_t* setup = xcb_get_setup(c);
     const std::optional<PixelFormat> format = pixelFormatOf(setup, screen);
@@ -326,15 +330,8 @@ QString paintRoot(xcb_connection_t* c, const xcb_screen_t* screen, const QImage&
     xcb_poly_fill_rectangle(c, pixmap, gc, 1, &whole);
 
     std::vector<xcb_void_cookie_t> cookies;
-    for (const QRect& area : areas) {
-        // Fill the area, keep the picture's shape, and cut what overhangs evenly on both sides.
-        const QImage scaled = picture.scaled(area.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QImage part = scaled
-                                .copy((scaled.width() - area.width()) / 2, (scaled.height() - area.height()) / 2,
-                                      area.width(), area.height())
-                                .convertToFormat(QImage::Format_RGB32);
-        putImage(c, pixmap, gc, part, area.topLeft(), *format, cookies);
-    }
+    for (qsizetype i = 0; i < areas.size(); ++i)
+        putImage(c, pixmap, gc, pictures.at(i), areas.at(i).topLeft(), *format, cookies);
     xcb_free_gc(c, gc);
     // Every cookie is checked, so that none of their errors is left waiting on the connection.
     const auto refused =
@@ -498,16 +495,20 @@ X11RootWallpaper::Painted X11RootWallpaper::paint(const QString& bitmapPath, con
         allAreas += areas.last();
     }
     QString readError;
-    const QImage picture = readForAreas(bitmapPath, allAreas, &readError);
-    if (picture.isNull())
+    const QList<QImage> pictures = readForAreas(bitmapPath, allAreas, &readError);
+    if (pictures.isEmpty())
         return {{false, tr("The wallpaper file %1 cannot be read: %2").arg(shownPath, readError)}};
 
     QString failure;
     bool painted = false;
     xcb_pixmap_t pixmap = XCB_NONE;
     qsizetype screenIndex = 0;
+    qsizetype firstArea = 0;
     for (auto roots = xcb_setup_roots_iterator(setup); roots.rem; xcb_screen_next(&roots)) {
-        const QString error = paintRoot(c, roots.data, picture, areas.at(screenIndex++), atoms, &pixmap);
+        const QList<QRect>& screenAreas = areas.at(screenIndex++);
+        const QString error =
+            paintRoot(c, roots.data, screenAreas, pictures.mid(firstArea, screenAreas.size()), atoms, &pixmap);
+        firstArea += screenAreas.size();
         painted = painted || error.isEmpty();
         if (failure.isEmpty())
             failure = error;
