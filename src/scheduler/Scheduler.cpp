@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <random>
 
@@ -65,7 +66,7 @@ Scheduler::Decision Scheduler::check(const Schedule& schedule, const QStringList
         m_lastChange = now;
         decision.due = true;
         decision.intervalMode = true;
-        decision.position = shown(entries, pick(schedule.random(), entries, present, decision.gone));
+        decision.position = shown(entries, pick(schedule, entries, present, decision.gone));
         return decision;
     }
 
@@ -81,7 +82,7 @@ Scheduler::Decision Scheduler::check(const Schedule& schedule, const QStringList
     // Once, however many days were missed asleep; then at that time each following day.
     m_nextAt = firstAtOrAfter(now.addSecs(1), *at);
     decision.due = true;
-    decision.position = shown(entries, pick(schedule.random(), entries, present, decision.gone));
+    decision.position = shown(entries, pick(schedule, entries, present, decision.gone));
     return decision;
 }
 
@@ -90,7 +91,7 @@ Scheduler::Decision Scheduler::step(Step step, const Schedule& schedule, const Q
 {
     Decision decision;
     if (step == Step::Next)
-        decision.position = shown(entries, pick(schedule.random(), entries, present, decision.gone));
+        decision.position = shown(entries, pick(schedule, entries, present, decision.gone));
     else if (schedule.random())
         decision.position = stepBackAtRandom(entries, present, decision.gone);
     else
@@ -149,6 +150,82 @@ std::optional<int> Scheduler::stepBackAtRandom(const QStringList& entries, const
     return std::nullopt;
 }
 
+void Scheduler::resume(const Progress& progress)
+{
+    m_orderName = progress.lastShown;
+    m_walked.clear();
+    m_shown.clear();
+    if (!progress.lastShown.isEmpty())
+        m_shown.append(progress.lastShown);
+    m_roundSeed = progress.roundSeed;
+    m_roundPlace = progress.roundPlace;
+}
+
+Progress Scheduler::progress() const
+{
+    Progress progress;
+    progress.changesRunning = m_running;
+    progress.lastShown = m_shown.isEmpty() ? m_orderName : m_shown.constLast();
+    progress.roundSeed = m_roundSeed;
+    progress.roundPlace = m_roundPlace;
+    return progress;
+}
+
+quint64 Scheduler::roundKey(const QString& name) const
+{
+    // The same on every system and in every run, so a round goes on after a restart: FNV-1a over the name, mixed
+    // with the round's seed (splitmix64). Never 0, the place before the first.
+    quint64 hash = 0xcbf29ce484222325ull;
+    for (const QChar c : name) {
+        hash ^= c.unicode();
+        hash *= 0x100000001b3ull;
+    }
+    quint64 mixed = hash ^ m_roundSeed;
+    mixed += 0x9e3779b97f4a7c15ull;
+    mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9ull;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebull;
+    return (mixed ^ (mixed >> 31)) | 1;
+}
+
+std::optional<int> Scheduler::pickFromRound(const QStringList& entries, const Presence& present, QStringList& gone)
+{
+    // A round is the entries in the order of their keys; the place is the key of the last one shown. A picture
+    // added during a round joins it where its key falls, one deleted is passed by: none comes twice in a round.
+    const QString last = m_shown.isEmpty() ? QString() : m_shown.constLast();
+    const auto next = [this, &entries](quint64 after, const QSet<int>& passed) -> std::optional<std::pair<int, quint64>> {
+        std::optional<std::pair<int, quint64>> best;
+        for (int n = 0; n < int(entries.size()); ++n) {
+            const quint64 key = roundKey(entries.at(n));
+            if (key > after && (!best || key < best->second) && !passed.contains(n))
+                best = std::pair{n, key};
+        }
+        return best;
+    };
+    QSet<int> passed;
+    for (int rounds = 0; rounds < 2; ++rounds) {
+        if (m_roundSeed == 0 || !next(m_roundPlace, passed)) {
+            // A new round, which does not start with the picture the last one ended on.
+            for (int draws = 0; draws < 8; ++draws) {
+                m_roundSeed = m_random.generate64() | 1;
+                const auto first = next(0, passed);
+                if (!first || entries.size() < 2 || entries.at(first->first) != last)
+                    break;
+            }
+            m_roundPlace = 0;
+        }
+        while (const auto candidate = next(m_roundPlace, passed)) {
+            const QString& name = entries.at(candidate->first);
+            if (!present || present(name)) {
+                m_roundPlace = candidate->second;
+                return candidate->first;
+            }
+            passed.insert(candidate->first);
+            gone.append(name);
+        }
+    }
+    return std::nullopt;
+}
+
 QDateTime Scheduler::nextDue(const Schedule& schedule) const
 {
     if (!m_running)
@@ -163,16 +240,20 @@ QDateTime Scheduler::nextDue(const Schedule& schedule) const
     return firstAtOrAfter(nowToTheSecond(), *at);
 }
 
-std::optional<int> Scheduler::pick(bool random, const QStringList& entries, const Presence& present, QStringList& gone)
+std::optional<int> Scheduler::pick(const Schedule& schedule, const QStringList& entries, const Presence& present,
+                                   QStringList& gone)
 {
     const int count = int(entries.size());
     if (count == 0)
         return std::nullopt;
-    if (!random)
+    if (!schedule.random())
         return pickInOrder(entries, present, gone);
+    // Drawn afresh from the clock each time.
     const qint64 msecs = m_clock.now().toMSecsSinceEpoch();
     std::seed_seq seed{quint32(msecs), quint32(quint64(msecs) >> 32)};
     m_random.seed(seed);
+    if (schedule.everyPictureOnce)
+        return pickFromRound(entries, present, gone);
     int position = int(m_random.bounded(count));
     if (!present || present(entries.at(position)))
         return position;
@@ -205,6 +286,17 @@ void Scheduler::followEntries(const QStringList& entries)
     if (const auto last = now.constFind(m_orderName); !m_orderName.isEmpty() && last != now.cend()) {
         // After the picture shown last, which takes in pictures added just after it.
         next = *last + 1;
+    } else if (before == 0 && !m_orderName.isEmpty()) {
+        // Resumed from an earlier run, and the picture it showed last is gone since: the first after its place in the
+        // list's order.
+        const QString folded = m_orderName.toCaseFolded();
+        next = 0;
+        for (int n = 0; n < int(entries.size()); ++n) {
+            if (entries.at(n).toCaseFolded() > folded) {
+                next = n;
+                break;
+            }
+        }
     } else if (before > 0) {
         // That one is gone: the one that was to come next, or the first after it (round the end) still there.
         const int from = m_orderIndex >= 0 && m_orderIndex < before ? m_orderIndex : 0;

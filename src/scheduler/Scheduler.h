@@ -45,6 +45,11 @@ public:
     // When the next change falls due under this schedule: invalid while stopped or when no time of day is known.
     QDateTime nextDue(const Schedule& schedule) const;
 
+    // Goes on from where an earlier run was: in order after the picture it showed last, at random in the same
+    // shuffled round; and tells where it is now, for a later run to go on from.
+    void resume(const Progress& progress);
+    Progress progress() const;
+
     const QDateTime& LastChange() const { return m_lastChange; }
     int ChangeInterval() const { return m_changeInterval; } // seconds
     int OrderIndex() const { return m_orderIndex; }
@@ -53,7 +58,10 @@ public:
 private:
     QDateTime nowToTheSecond() const;
     std::optional<QTime> changeAt(const Schedule& schedule) const;
-    std::optional<int> pick(bool random, const QStringList& entries, const Presence& present, QStringList& gone);
+    std::optional<int> pick(const Schedule& schedule, const QStringList& entries, const Presence& present,
+                            QStringList& gone);
+    std::optional<int> pickFromRound(const QStringList& entries, const Presence& present, QStringList& gone);
+    quint64 roundKey(const QString& name) const;
     std::optional<int> pickInOrder(const QStringList& entries, const Presence& present, QStringList& gone);
     void followEntries(const QStringList& entries);
     std::optional<int> stepBackInOrder(const QStringList& entries, const Presence& present, QStringList& gone);
@@ -75,4 +83,7 @@ private:
     std::optional<QTime> m_changeAt;
     QDateTime m_nextAt;
     QRandomGenerator m_random;
+    // The shuffled round in force: its seed (0 for none yet) and the key of the picture it showed last.
+    quint64 m_roundSeed = 0;
+    quint64 m_roundPlace = 0;
 };

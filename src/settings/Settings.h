@@ -15,6 +15,8 @@ struct Schedule {
     std::chrono::seconds interval{10 * 60};
     std::optional<QTime> changeAt; // none when the time last given could not be read
     Order order = Order::InOrder;
+    // At random, every picture once in a shuffled round before any comes again.
+    bool everyPictureOnce = false;
     // Why the changes cannot start with what was last typed, in words for the user; empty when they can.
     QString startRefusal;
 
@@ -29,4 +31,23 @@ struct Settings {
     bool timerChosen = false; // "Timer Wallpaper Change"
 
     bool operator==(const Settings&) const = default;
+};
+
+// How far the changes had got, so that a later start goes on from there.
+struct Progress {
+    bool changesRunning = false;
+    QString lastShown; // the picture the changes showed last; the walk in order goes on after it
+    // The shuffled round in force: its order, and where in it the changes are (none while no round was drawn).
+    quint64 roundSeed = 0;
+    quint64 roundPlace = 0;
+
+    bool operator==(const Progress&) const = default;
+};
+
+// What is kept from one run to the next.
+struct Kept {
+    Settings settings;
+    Progress progress;
+
+    bool operator==(const Kept&) const = default;
 };
