@@ -1,11 +1,11 @@
 // Prints how long adding a picture takes, against a plain file copy, how long the name check takes as the
 // library grows, and how long the list takes to follow the folder after another program changed it, against
 // reading the folder alone. Medians of repeated runs, in milliseconds.
-#include "library/LibraryCopy.h"
-#include "library/LibraryEntries.h"
-#include "library/LibraryNames.h"
-#include "library/PictureLibrary.h"
-#include "library/PictureList.h"
+#include "core/library/LibraryCopy.h"
+#include "core/library/LibraryEntries.h"
+#include "core/library/LibraryNames.h"
+#include "core/library/PictureLibrary.h"
+#include "ui/library/PictureList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,15 +6,15 @@
 //   bench_scheduler_idle scheduler   Tapestrel's main window with its timer running every 10 minutes, minimized and
 //                                    hidden as the notification area keeps it
 
-#include "app/AppCore.h"
-#include "library/PictureList.h"
-#include "main_window/AppServices.h"
-#include "main_window/MainForm.h"
-#include "main_window/SchedulerController.h"
+#include "core/app/AppCore.h"
 #include "platform/Clock.h"
-#include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
-#include "scheduler/frmTimer.h"
+#include "ui/dialogs/QtDialogs.h"
+#include "ui/library/PictureList.h"
+#include "ui/main_window/AppServices.h"
+#include "ui/main_window/MainForm.h"
+#include "ui/main_window/SchedulerController.h"
+#include "ui/scheduler/frmTimer.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // How long clicking a big photo in the list takes to show it in the preview, against decoding it whole.
 // Usage: bench_preview PICTURE.jpg [rounds]
-#include "library/Picture.h"
+#include "core/library/Picture.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

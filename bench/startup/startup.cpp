@@ -1,15 +1,15 @@
 // Tapestrel's start-up as the program does it, over the program folder given as the argument; ends as soon as
 // MainForm is on screen with its list filled. Like the reference, it ends there without tearing down: the figure is
 // the start, not the exit.
-#include "app/AppCore.h"
-#include "library/PictureList.h"
-#include "main_window/AppServices.h"
-#include "main_window/MainForm.h"
+#include "core/app/AppCore.h"
 #include "platform/Clock.h"
 #include "platform/FontWarmUp.h"
-#include "platform/QtDialogs.h"
 #include "platform/WallpaperSetter.h"
-#include "widgets/Assets.h"
+#include "ui/dialogs/QtDialogs.h"
+#include "ui/library/PictureList.h"
+#include "ui/main_window/AppServices.h"
+#include "ui/main_window/MainForm.h"
+#include "ui/widgets/Assets.h"
 
 #include <QApplication>
 #include <QTest>

@@ -4,9 +4,9 @@
 //   tapestrel_bench_apply PICTURE FOLDER   writes FOLDER/Tapestrel.bmp
 //   tapestrel_bench_apply --none FOLDER    starts and ends the same way, applying nothing (the baseline)
 
-#include "library/Picture.h"
+#include "core/library/Picture.h"
+#include "core/wallpaper/Wallpaper.h"
 #include "platform/WallpaperSetter.h"
-#include "wallpaper/Wallpaper.h"
 
 #include <QCoreApplication>
 #include <QDir>

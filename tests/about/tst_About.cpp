@@ -4,10 +4,10 @@
 
 #include "MakerInfo.h"
 #include "Version.h"
-#include "about/AboutLinks.h"
-#include "about/ContactLinks.h"
-#include "about/frmAbout.h"
-#include "widgets/PressableLabel.h"
+#include "ui/about/AboutLinks.h"
+#include "ui/about/ContactLinks.h"
+#include "ui/about/frmAbout.h"
+#include "ui/widgets/PressableLabel.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -2,8 +2,8 @@
 #include "ManualClock.h"
 #include "TestPictures.h"
 
-#include "app/AppCore.h"
-#include "scheduler/TimerRules.h"
+#include "core/app/AppCore.h"
+#include "core/scheduler/TimerRules.h"
 #include "platform/WallpaperSetter.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "HeldDesktop.h"
 #include "TestPictures.h"
 
-#include "app/OutcomePolicy.h"
-#include "library/Picture.h"
+#include "core/app/OutcomePolicy.h"
+#include "core/library/Picture.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 
 #include "DesktopTestSupport.h"
 
-#include "library/Picture.h"
-#include "wallpaper/Wallpaper.h"
+#include "core/library/Picture.h"
+#include "core/wallpaper/Wallpaper.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -10,9 +10,9 @@
 // "grew KIB": the peak resident size during the step over the resident size before it. Exit status 0 when the
 // step succeeded, 1 when the picture was refused or failed, 2 for a wrong command line.
 
-#include "library/Picture.h"
+#include "core/library/Picture.h"
+#include "core/wallpaper/WallpaperBitmap.h"
 #include "platform/linux/X11RootWallpaper.h"
-#include "wallpaper/WallpaperBitmap.h"
 
 #include <QFile>
 #include <QGuiApplication>

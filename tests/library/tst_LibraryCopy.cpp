@@ -1,5 +1,5 @@
-#include "library/LibraryCopy.h"
-#include "library/PictureLibrary.h"
+#include "core/library/LibraryCopy.h"
+#include "core/library/PictureLibrary.h"
 
 #include "HeldOpenFile.h"
 #include "PrivateMounts.h"

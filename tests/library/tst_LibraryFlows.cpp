@@ -3,8 +3,8 @@
 #include "TestPictures.h"
 #include "TestSkips.h"
 
-#include "library/PictureList.h"
-#include "main_window/LibraryFlows.h"
+#include "ui/library/PictureList.h"
+#include "ui/main_window/LibraryFlows.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "library/LibraryNames.h"
+#include "core/library/LibraryNames.h"
 
 #include "TestPictures.h"
 #include "TestSkips.h"

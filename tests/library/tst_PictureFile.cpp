@@ -1,7 +1,7 @@
 #include "PictureStep.h"
 #include "TestPictures.h"
 
-#include "library/Picture.h"
+#include "core/library/Picture.h"
 
 #include <QBuffer>
 #include <QDir>

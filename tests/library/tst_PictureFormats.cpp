@@ -3,11 +3,11 @@
 #include "RootWindow.h"
 #include "TestPictures.h"
 
-#include "library/LibraryCopy.h"
-#include "library/Picture.h"
-#include "library/PictureFormats.h"
+#include "core/library/LibraryCopy.h"
+#include "core/library/Picture.h"
+#include "core/library/PictureFormats.h"
+#include "core/wallpaper/Wallpaper.h"
 #include "platform/linux/X11RootWallpaper.h"
-#include "wallpaper/Wallpaper.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,4 +1,4 @@
-#include "library/PictureLibrary.h"
+#include "core/library/PictureLibrary.h"
 
 #include "TestPictures.h"
 

@@ -1,4 +1,4 @@
-#include "library/ListFile.h"
+#include "core/library/ListFile.h"
 
 #include "HeldOpenFile.h"
 #include "PrivateMounts.h"

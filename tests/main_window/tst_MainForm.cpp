@@ -3,15 +3,15 @@
 #include "TestPictures.h"
 #include "Version.h"
 
-#include "about/AboutLinks.h"
-#include "app/CoreCommands.h"
-#include "about/frmAbout.h"
-#include "library/LibraryWatch.h"
-#include "library/ListFile.h"
-#include "library/PictureList.h"
-#include "main_window/SchedulerController.h"
-#include "scheduler/frmTimer.h"
-#include "widgets/PressableLabel.h"
+#include "core/app/CoreCommands.h"
+#include "core/library/LibraryWatch.h"
+#include "core/library/ListFile.h"
+#include "ui/about/AboutLinks.h"
+#include "ui/about/frmAbout.h"
+#include "ui/library/PictureList.h"
+#include "ui/main_window/SchedulerController.h"
+#include "ui/scheduler/frmTimer.h"
+#include "ui/widgets/PressableLabel.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,15 +1,15 @@
 #include "platform/DesktopDetection.h"
-#include "platform/UnsupportedWallpaper.h"
+#include "platform/linux/CinnamonWallpaper.h"
+#include "platform/linux/GnomeWallpaper.h"
 #include "platform/linux/KdeWallpaper.h"
 #include "platform/linux/LxdeWallpaper.h"
 #include "platform/linux/LxqtWallpaper.h"
-#include "platform/linux/SwayWallpaper.h"
-#include "platform/linux/XfceWallpaper.h"
-#include "platform/WallpaperSetter.h"
-#include "platform/linux/CinnamonWallpaper.h"
-#include "platform/linux/GnomeWallpaper.h"
 #include "platform/linux/MateWallpaper.h"
+#include "platform/linux/SwayWallpaper.h"
 #include "platform/linux/X11RootWallpaper.h"
+#include "platform/linux/XfceWallpaper.h"
+#include "platform/UnsupportedWallpaper.h"
+#include "platform/WallpaperSetter.h"
 
 #include <QTest>
 

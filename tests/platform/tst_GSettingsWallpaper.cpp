@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
 #include "TestPictures.h"
 
-#include "library/PictureList.h"
 #include "platform/linux/GnomeWallpaper.h"
+#include "ui/library/PictureList.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 // (openbox), answered from the keyboard as a user answers it.
 #include "XTools.h"
 
-#include "platform/QtDialogs.h"
-#include "platform/WindowSystem.h"
+#include "ui/dialogs/QtDialogs.h"
+#include "ui/widgets/WindowSystem.h"
 
 #include <QApplication>
 #include <QLineEdit>

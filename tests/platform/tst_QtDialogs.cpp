@@ -1,6 +1,6 @@
-#include "platform/QtDialogs.h"
+#include "ui/dialogs/QtDialogs.h"
 
-#include "library/PictureFormats.h"
+#include "core/library/PictureFormats.h"
 
 #include "TestPictures.h"
 

@@ -2,10 +2,10 @@
 #include "RootWindow.h"
 #include "TestPictures.h"
 
-#include "library/Picture.h"
-#include "library/PictureList.h"
-#include "wallpaper/Wallpaper.h"
+#include "core/library/Picture.h"
+#include "core/wallpaper/Wallpaper.h"
 #include "platform/linux/X11RootWallpaper.h"
+#include "ui/library/PictureList.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // What `tapestrel` makes of its arguments, before anything is started or sent.
-#include "remote/CommandLine.h"
+#include "core/remote/CommandLine.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The requests and replies between a later `tapestrel --verb` and the running program, as bytes on the socket.
-#include "remote/CommandTarget.h"
-#include "remote/Protocol.h"
+#include "core/remote/CommandTarget.h"
+#include "core/remote/Protocol.h"
 
 #include <QDir>
 #include <QTest>

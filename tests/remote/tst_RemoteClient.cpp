@@ -1,7 +1,7 @@
 // The calling side of the command line against programs that answer, answer badly or not at all, over real local
 // sockets in a temporary runtime folder. The call runs in a thread of its own, as in its own process, while the
 // test's event loop plays the program.
-#include "remote/RemoteClient.h"
+#include "core/remote/RemoteClient.h"
 #ifndef Q_OS_WIN
 #include "RawSockets.h"
 #endif

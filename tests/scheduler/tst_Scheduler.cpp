@@ -1,7 +1,7 @@
 #include "ManualClock.h"
 
-#include "scheduler/Scheduler.h"
-#include "scheduler/TimerRules.h"
+#include "core/scheduler/Scheduler.h"
+#include "core/scheduler/TimerRules.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "MainFormFixture.h"
 #include "TestPictures.h"
 
-#include "app/AppCore.h"
-#include "library/LibraryWatch.h"
-#include "library/PictureList.h"
-#include "main_window/SchedulerController.h"
-#include "scheduler/frmTimer.h"
+#include "core/app/AppCore.h"
+#include "core/library/LibraryWatch.h"
+#include "ui/library/PictureList.h"
+#include "ui/main_window/SchedulerController.h"
+#include "ui/scheduler/frmTimer.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "MainFormFixture.h"
 #include "TestPictures.h"
 
-#include "main_window/SchedulerController.h"
-#include "scheduler/frmTimer.h"
+#include "ui/main_window/SchedulerController.h"
+#include "ui/scheduler/frmTimer.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "ManualClock.h"
 #include "ScriptedDialogs.h"
 
-#include "scheduler/frmTimer.h"
+#include "ui/scheduler/frmTimer.h"
 
 #include <QApplication>
 #include <QCheckBox>

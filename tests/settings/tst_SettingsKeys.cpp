@@ -3,8 +3,8 @@
 #include "TestPictures.h"
 #include "TestSkips.h"
 
+#include "core/settings/SettingsKeys.h"
 #include "platform/SettingsStorage.h"
-#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>

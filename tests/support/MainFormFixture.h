@@ -3,10 +3,10 @@
 #include "ManualClock.h"
 #include "ScriptedDialogs.h"
 
-#include "app/AppCore.h"
-#include "main_window/AppServices.h"
-#include "main_window/MainForm.h"
+#include "core/app/AppCore.h"
 #include "platform/WallpaperSetter.h"
+#include "ui/main_window/AppServices.h"
+#include "ui/main_window/MainForm.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

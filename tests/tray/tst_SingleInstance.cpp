@@ -4,9 +4,9 @@
 #include "RawSockets.h"
 #endif
 
+#include "core/instance/SingleInstance.h"
+#include "core/remote/Protocol.h"
 #include "platform/InstanceSocket.h"
-#include "remote/Protocol.h"
-#include "tray/SingleInstance.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>

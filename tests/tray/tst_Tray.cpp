@@ -3,13 +3,13 @@
 #include "TestPictures.h"
 #include "XTools.h"
 
-#include "about/AboutLinks.h"
-#include "about/frmAbout.h"
-#include "library/PictureList.h"
-#include "main_window/SchedulerController.h"
-#include "scheduler/frmTimer.h"
-#include "tray/Tray.h"
-#include "widgets/PressableLabel.h"
+#include "ui/about/AboutLinks.h"
+#include "ui/about/frmAbout.h"
+#include "ui/library/PictureList.h"
+#include "ui/main_window/SchedulerController.h"
+#include "ui/scheduler/frmTimer.h"
+#include "ui/tray/Tray.h"
+#include "ui/widgets/PressableLabel.h"
 
 #include <QAction>
 #include <QCheckBox>

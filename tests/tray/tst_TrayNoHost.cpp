@@ -2,12 +2,12 @@
 #include "MainFormFixture.h"
 #include "XTools.h"
 
-#include "about/AboutLinks.h"
-#include "about/frmAbout.h"
-#include "main_window/SchedulerController.h"
-#include "scheduler/frmTimer.h"
-#include "tray/Tray.h"
-#include "widgets/PressableLabel.h"
+#include "ui/about/AboutLinks.h"
+#include "ui/about/frmAbout.h"
+#include "ui/main_window/SchedulerController.h"
+#include "ui/scheduler/frmTimer.h"
+#include "ui/tray/Tray.h"
+#include "ui/widgets/PressableLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>

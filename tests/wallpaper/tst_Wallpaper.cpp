@@ -5,7 +5,7 @@
 #include "TestPictures.h"
 #include "TestSkips.h"
 
-#include "library/PictureList.h"
+#include "ui/library/PictureList.h"
 
 #include <QDir>
 #include <QPushButton>

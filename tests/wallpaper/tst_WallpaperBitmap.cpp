@@ -1,10 +1,10 @@
 #include "BitmapReader.h"
 #include "TestPictures.h"
 
-#include "library/LibraryCopy.h"
-#include "library/Picture.h"
-#include "wallpaper/JpegBitmap.h"
-#include "wallpaper/WallpaperBitmap.h"
+#include "core/library/LibraryCopy.h"
+#include "core/library/Picture.h"
+#include "core/wallpaper/JpegBitmap.h"
+#include "core/wallpaper/WallpaperBitmap.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 //
 //   write_bitmap PICTURE TARGET      exit 0 when written; otherwise prints the reason and exits 1
 
-#include "library/Picture.h"
-#include "wallpaper/WallpaperBitmap.h"
+#include "core/library/Picture.h"
+#include "core/wallpaper/WallpaperBitmap.h"
 
 #include <QCoreApplication>
 #include <QStringList>

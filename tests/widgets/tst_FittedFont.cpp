@@ -1,4 +1,4 @@
-#include "widgets/Twips.h"
+#include "ui/widgets/FittedFont.h"
 
 #include <QApplication>
 #include <QTest>

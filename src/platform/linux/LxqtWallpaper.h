@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/WallpaperSetter.h"
 #include "platform/linux/DesktopTools.h"
+#include "platform/WallpaperSetter.h"
 
 #include <QDBusConnection>
 #include <QProcessEnvironment>

@@ -6,8 +6,8 @@
 //   wine_wallpaper paint SECONDS  an 800 × 600 bitmap of four coloured quarters as the wallpaper, then waits so
 //                                 that the test can read what the desktop paints
 
+#include "core/wallpaper/BitmapFile.h"
 #include "platform/windows/WindowsWallpaperApi.h"
-#include "wallpaper/BitmapFile.h"
 
 #include <windows.h>
 

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ui/main_window/HoverColours.h"
+
+#include <QTimer>
+#include <QWidget>
+
+struct Outcome;
+class AboutLinks;
+class AppCore;
+struct AppServices;
+class LibraryFlows;
+class PictureList;
+class PressableLabel;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class SchedulerController;
+class Tray;
+
+// The start window: a view of the program's core. It shows the library's entries, the current picture, whether the
+// timer runs and the live clock line, and turns the user's clicks into the core's intents.
+class MainForm final : public QWidget {
+    Q_OBJECT
+public:
+    MainForm(AppCore& core, AppServices& services, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // The start-up sequence; ends by showing the window, even after a failure.
+    void start();
+
+    AppCore& core() const { return m_core; }
+    // Adding and deleting pictures: "Add Picture", a click on the preview, dropped files, "Delete Picture".
+    LibraryFlows& libraryFlows() const { return *m_libraryFlows; }
+    // The timer settings window.
+    SchedulerController& scheduler() const { return *m_scheduler; }
+    // The notification-area icon and the About window.
+    Tray& tray() const { return *m_tray; }
+    AboutLinks& aboutLinks() const { return *m_aboutLinks; }
+
+    // Controls, under their own names (also their objectName).
+    QLabel* lblTimeDate;
+    PressableLabel* Label2; // "HowTo"
+    PressableLabel* ImageAbout;
+    PictureList* lstPic;
+    QLabel* Image1;
+    QLineEdit* txtLoad;
+    QCheckBox* chkRnd;
+    QPushButton* cmdStop;
+    QPushButton* cmdOK;
+    QPushButton* cmdDelete;
+    QPushButton* cmdCancel;
+    QPushButton* cmdSet1;
+    QPushButton* cmdAddImg;
+    PressableLabel* EmailLabel;
+    QLabel* Label1;
+    PressableLabel* WebLabel;
+    QLabel* InfoIcon;
+    QLabel* InfoImage;
+    QLabel* WebImage;
+    QTimer Timer1;
+    QMenu* mnuPopUp;
+    QAction* mnuShow;
+    QAction* mnuChange;
+    QAction* mnuSep;
+    QAction* mnuExit;
+
+signals:
+    // Once, straight after the window's first frame: what that frame does not need starts then.
+    void firstFrameShown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The hidden pictures the links take as pointers; nothing on the first frame needs them.
+    void loadPointerPictures();
+    void buildControls();
+    void orderTabs();
+    void connectCore();
+    // Whatever the outcome of what the user asked for here says, the user reads.
+    void ask(const Outcome& outcome);
+    void tickClock();
+    void showCurrent(const QImage& preview, const QString& loadText);
+    void showEntries();
+    void selectAdded(const QString& name);
+    void moveOver(HoverColours::Spot spot);
+    void HowTo();
+    QSize previewPixelSize() const;
+
+    AppCore& m_core;
+    AppServices& m_services;
+    bool m_shownOnce = false;
+    bool m_painted = false;
+    HoverColours m_colours;
+    LibraryFlows* m_libraryFlows = nullptr; // a child of the window
+    SchedulerController* m_scheduler = nullptr; // a child of the window
+    Tray* m_tray = nullptr; // a child of the window
+    AboutLinks* m_aboutLinks = nullptr; // a child of the window
+};
