@@ -1,6 +1,7 @@
 #include "core/library/Picture.h"
 
 #include "core/library/PictureFormats.h"
+#include "platform/LittleEndian.h"
 #include "platform/RowShrinker.h"
 
 #include <QBuffer>
@@ -27,13 +28,8 @@ void raiseDecoderLimit()
     Q_UNUSED(raised);
 }
 
-quint32 little(const QByteArray& bytes, int at, int width)
-{
-    quint32 value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = value << 8 | quint8(bytes.at(at + i));
-    return value;
-}
+// Callers have made sure the bytes are there.
+quint32 little(const QByteArray& bytes, int at, int width) { return littleEndian(bytes.constData() + at, width); }
 
 bool arithmeticJpeg(const QByteArray& bytes)
 {

@@ -1,5 +1,6 @@
 #include "platform/linux/X11RootWallpaper.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/RowShrinker.h"
 
 #include <QCoreApplication>
@@ -142,14 +143,6 @@ QList<QRect> fillAreas(const QRect& root, const QList<QRect>& qtMonitors)
     if (areas.isEmpty())
         areas.append(root);
     return areas;
-}
-
-quint32 littleEndian(const char* bytes, int count)
-{
-    quint32 value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = value << 8 | quint8(bytes[i]);
-    return value;
 }
 
 // The part of a `picture`-sized picture that fills `area` keeping its shape: the area's shape, as wide or as tall

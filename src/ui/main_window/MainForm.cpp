@@ -16,6 +16,7 @@
 #include "ui/widgets/BgrColour.h"
 #include "ui/widgets/EnterKey.h"
 #include "ui/widgets/FittedFont.h"
+#include "ui/widgets/Placement.h"
 #include "ui/widgets/PressableLabel.h"
 #include "ui/widgets/Twips.h"
 
@@ -52,15 +53,6 @@ void fitText(QWidget* widget, const QString& text)
         fitCaption(button);
     else
         widget->setFont(fittedFont(widget->font(), text, widget->width()));
-}
-
-template <typename Control>
-Control* place(QWidget* parent, const char* name, const QRect& rect)
-{
-    auto* control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(rect);
-    return control;
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& rect, quint32 colour)
@@ -367,8 +359,7 @@ void MainForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (const QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+        centreOnScreen(*this);
     }
     // The screen it shows on may have another pixel density than the one the preview was made for.
     m_core.setPreviewSize(previewPixelSize());

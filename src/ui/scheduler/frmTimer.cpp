@@ -5,6 +5,7 @@
 #include "ui/widgets/Assets.h"
 #include "ui/widgets/EnterKey.h"
 #include "ui/widgets/FittedFont.h"
+#include "ui/widgets/Placement.h"
 #include "ui/widgets/Twips.h"
 
 #include <QCheckBox>
@@ -22,12 +23,11 @@
 
 namespace {
 
+// A control with its caption, if it has one, which is also the name screen readers give it.
 template <typename Control>
-Control* place(QWidget* parent, const char* name, const QRect& rect, const QString& text = QString())
+Control* captioned(QWidget* parent, const char* name, const QRect& rect, const QString& text)
 {
-    auto* control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(rect);
+    auto* control = place<Control>(parent, name, rect);
     if constexpr (requires { control->setText(text); }) {
         if (!text.isEmpty()) {
             control->setText(text);
@@ -40,7 +40,7 @@ Control* place(QWidget* parent, const char* name, const QRect& rect, const QStri
 // A label sized to its text: the text is drawn smaller until it shows whole in the box it was given.
 QLabel* fittedLabel(QWidget* parent, const char* name, const QRect& rect, const QString& text)
 {
-    auto* label = place<QLabel>(parent, name, rect, text);
+    auto* label = captioned<QLabel>(parent, name, rect, text);
     label->setFont(fittedFont(label->font(), text, rect.width()));
     return label;
 }
@@ -116,7 +116,7 @@ void frmTimer::buildControls()
     Frame1->setAccessibleName(Frame1->title());
 
     // The two mode boxes show no caption of their own; the label beside each says what it chooses.
-    chkMin = place<QCheckBox>(Frame1, "chkMin", twips(120, 360, 255, 255), QStringLiteral("Check2"));
+    chkMin = captioned<QCheckBox>(Frame1, "chkMin", twips(120, 360, 255, 255), QStringLiteral("Check2"));
     chkMin->setAccessibleName(QStringLiteral("Change Wallpaper every"));
     chkMin->setChecked(true);
     lblChange = fittedLabel(Frame1, "lblChange", twips(360, 360, 1755, 195), QStringLiteral("Change Wallpaper every"));
@@ -130,7 +130,7 @@ void frmTimer::buildControls()
     txtChange2->setText(QStringLiteral("10"));
     lblSec = fittedLabel(Frame1, "lblSec", twips(2760, 720, 735, 255), QStringLiteral("minutes."));
 
-    chkTime = place<QCheckBox>(Frame1, "chkTime", twips(120, 1080, 255, 195), QStringLiteral("Check1"));
+    chkTime = captioned<QCheckBox>(Frame1, "chkTime", twips(120, 1080, 255, 195), QStringLiteral("Check1"));
     chkTime->setAccessibleName(QStringLiteral("Change Wallpaper at"));
     lblChange2 = fittedLabel(Frame1, "lblChange2", twips(360, 1080, 1500, 195), QStringLiteral("Change Wallpaper at"));
     txtDate = textBox(Frame1, "txtDate", twips(1920, 1080, 975, 285), 12, QStringLiteral("Time to change at"));
@@ -143,12 +143,12 @@ void frmTimer::buildControls()
         box->setTextMargins(-1, 0, -1, 0);
     fitTimeBoxes();
 
-    optOrder = place<QRadioButton>(Frame1, "optOrder", twips(120, 1920, 1215, 255), QStringLiteral("In order"));
+    optOrder = captioned<QRadioButton>(Frame1, "optOrder", twips(120, 1920, 1215, 255), QStringLiteral("In order"));
     optOrder->setChecked(true);
-    optRnd = place<QRadioButton>(Frame1, "optRnd", twips(120, 2280, 975, 255), QStringLiteral("Random"));
+    optRnd = captioned<QRadioButton>(Frame1, "optRnd", twips(120, 2280, 975, 255), QStringLiteral("Random"));
 
-    cmdCancel = place<QPushButton>(Frame1, "cmdCancel", twips(1440, 2160, 1095, 375), QStringLiteral("Cancel"));
-    cmdOK = place<QPushButton>(Frame1, "cmdOK", twips(2760, 2160, 1095, 375), QStringLiteral("Ok"));
+    cmdCancel = captioned<QPushButton>(Frame1, "cmdCancel", twips(1440, 2160, 1095, 375), QStringLiteral("Cancel"));
+    cmdOK = captioned<QPushButton>(Frame1, "cmdOK", twips(2760, 2160, 1095, 375), QStringLiteral("Ok"));
     // The two check boxes are boxes alone; the labels beside them are their captions.
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{optOrder, optRnd, cmdCancel, cmdOK})
         fitCaption(button);
@@ -247,7 +247,7 @@ void frmTimer::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        centreOnScreen();
+        centreOnScreen(*this);
     }
     // The screen it opens on may measure text differently from the one it was made for.
     fitTimeBoxes();
@@ -258,13 +258,6 @@ void frmTimer::showEvent(QShowEvent* event)
         tickDate();
         tmrDate.start();
     }
-}
-
-void frmTimer::centreOnScreen()
-{
-    // The window manager may still move it, but asked plainly it opens in the middle of the screen.
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
 }
 
 void frmTimer::hideEvent(QHideEvent* event)

@@ -60,7 +60,6 @@ protected:
 
 private:
     void buildControls();
-    void centreOnScreen();
     void fitTimeBoxes();
     void tickCurrent();
     void tickDate();
