@@ -74,8 +74,8 @@ int main(int argc, char** argv)
             QFile file(library + QStringLiteral("/Picture %1.jpg").arg(i));
             file.open(QIODevice::WriteOnly);
         }
-        const double free = median([&](int) { LibraryNames::CheckImageName(library, "new one.jpg"); }, runs);
-        const double taken = median([&](int) { LibraryNames::CheckImageName(library, "Picture 7.jpg"); }, runs);
+        const double free = median([&](int) { LibraryNames::nameTaken(library, "new one.jpg"); }, runs);
+        const double taken = median([&](int) { LibraryNames::nameTaken(library, "Picture 7.jpg"); }, runs);
         std::printf("name check in a library of %5d: free name %.3f ms, taken name %.3f ms\n", count, free, taken);
 
         // Another program adds a hundred pictures and deletes them again, turn about; the list follows each time.

@@ -179,17 +179,17 @@ void TestAbout::aboutWindowMatchesItsLayout()
     QVERIFY(!about->EmailImage->isVisible() && !about->WebImage->isVisible());
     QCOMPARE(about->Line1->geometry().top(), 240);
     QCOMPARE(about->Line2->geometry().top(), 272);
-    QCOMPARE(textColour(about->Label3), QColor(0, 0, 255));
-    QCOMPARE(textColour(about->Label1), QColor(0, 0, 255));
+    QCOMPARE(textColour(about->webLink), QColor(0, 0, 255));
+    QCOMPARE(textColour(about->mailLink), QColor(0, 0, 255));
     if (defaultMaker()) {
         QCOMPARE(about->copywrite->text(), QString("Copyright \u00A9 2026 The Tapestrel Project"));
-        QCOMPARE(about->Label4->text(), QString("All rights reserved."));
-        QCOMPARE(about->Label3->text(), QString("https://tapestrel.example.org"));
-        QCOMPARE(about->Label1->text(), QString("tapestrel@example.org"));
+        QCOMPARE(about->rightsLine->text(), QString("All rights reserved."));
+        QCOMPARE(about->webLink->text(), QString("https://tapestrel.example.org"));
+        QCOMPARE(about->mailLink->text(), QString("tapestrel@example.org"));
     }
     // Every caption shows whole and stays inside the window; every control has a name for screen readers.
     for (QLabel* caption : std::initializer_list<QLabel*>{about->about_title, about->version, about->copywrite,
-                                                          about->Label4, about->Label3, about->Label1}) {
+                                                          about->rightsLine, about->webLink, about->mailLink}) {
         QVERIFY2(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->width(),
                  qPrintable(caption->objectName()));
         QVERIFY2(about->rect().contains(caption->geometry()), qPrintable(caption->objectName()));
@@ -250,7 +250,7 @@ void TestAbout::closingAboutBringsBackTheMainWindow()
 void TestAbout::exitWithAboutOpenEndsWithoutBringingTheWindowBack()
 {
     StartedForm f;
-    f.form->mnuChange->trigger(); // "&About" from the tray menu leaves the main window as it is
+    f.form->aboutAction->trigger(); // "&About" from the tray menu leaves the main window as it is
     QPointer<frmAbout> about = f.form->aboutLinks().about();
     QVERIFY(about);
     QSignalSpy unloads(f.core.get(), &AppCore::quitting);
@@ -322,7 +322,7 @@ void TestAbout::howToShowsTheTwelveLines()
     if (!defaultMaker())
         QSKIP("the text is written for the default maker details");
     StartedForm f;
-    QTest::mouseClick(f.form->Label2, Qt::LeftButton);
+    QTest::mouseClick(f.form->howTo, Qt::LeftButton);
     QCOMPARE(f.dialogs.shown.size(), 1);
     // 48 and 128 hyphens, written out.
     const QString expected = QStringLiteral(
@@ -393,7 +393,7 @@ void TestAbout::hoverColours()
     }
     QCOMPARE(textColour(f.form->WebLabel), web);
     QCOMPARE(textColour(f.form->EmailLabel), email);
-    QCOMPARE(textColour(f.form->Label2), howTo);
+    QCOMPARE(textColour(f.form->howTo), howTo);
 }
 
 void TestAbout::linksTakeTheirIconsAsPointers_data()

@@ -124,7 +124,7 @@ void TestLibraryFlows::aGoodAddCopiesShowsAndLists()
     f.dialogs.files.enqueue(sel);
     QSignalSpy added(f.core.get(), &AppCore::pictureAdded);
     if (byPreviewClick)
-        QTest::mouseClick(f.form->Image1, Qt::LeftButton);
+        QTest::mouseClick(f.form->preview, Qt::LeftButton);
     else
         QTest::mouseClick(f.form->cmdAddImg, Qt::LeftButton);
 
@@ -360,14 +360,14 @@ void TestLibraryFlows::deletingThePictureOnShowKeepsThePreview()
     QCOMPARE(f.form->txtLoad->text(), QString("sea.jpg"));
     const QByteArray shown = TestPictures::readBytes(f.images() + "/sea.jpg");
     QCOMPARE(f.previewBytes(), shown);
-    const qint64 pixmap = f.form->Image1->pixmap().cacheKey();
+    const qint64 pixmap = f.form->preview->pixmap().cacheKey();
     f.dialogs.answers.enqueue(Dialogs::Answer::Yes);
     f.form->libraryFlows().deleteSelected();
 
     QVERIFY(!QFileInfo::exists(f.images() + "/sea.jpg"));
     QCOMPARE(f.form->lstPic->entries(), QStringList{"kept.jpg"});
     QCOMPARE(f.previewBytes(), shown);
-    QCOMPARE(f.form->Image1->pixmap().cacheKey(), pixmap);
+    QCOMPARE(f.form->preview->pixmap().cacheKey(), pixmap);
     QCOMPARE(f.form->txtLoad->text(), QString("sea.jpg"));
 }
 

@@ -96,17 +96,17 @@ void TestLibraryNames::anythingByTheNameIsInUse()
         QVERIFY(QFile::link(dir.filePath("gone.jpg"), path));
     QCOMPARE(LibraryNames::ImageExists(path), inUse);
 
-    QCOMPARE(LibraryNames::CheckImageName(dir.path(), QStringLiteral("sea shore.jpg")), inUse);
+    QCOMPARE(LibraryNames::nameTaken(dir.path(), QStringLiteral("sea shore.jpg")), inUse);
 }
 
 void TestLibraryNames::checkImageNameTellsWhetherTheNameIsTaken()
 {
     QTemporaryDir dir;
     QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
-    QVERIFY(LibraryNames::CheckImageName(dir.path(), "sea.jpg"));
-    QVERIFY(!LibraryNames::CheckImageName(dir.path(), "lake.jpg"));
+    QVERIFY(LibraryNames::nameTaken(dir.path(), "sea.jpg"));
+    QVERIFY(!LibraryNames::nameTaken(dir.path(), "lake.jpg"));
     // A library folder that is missing holds nothing.
-    QVERIFY(!LibraryNames::CheckImageName(dir.filePath("missing"), "sea.jpg"));
+    QVERIFY(!LibraryNames::nameTaken(dir.filePath("missing"), "sea.jpg"));
 }
 
 void TestLibraryNames::sameIgnoringCaseFoldsEveryScript_data()
@@ -144,7 +144,7 @@ void TestLibraryNames::caseMattersWhereTheFileSystemSaysSo()
     QVERIFY(TestPictures::write(dir.filePath("sea.jpg"), "JPEG"));
     QVERIFY(!LibraryNames::ignoresCase(dir.path(), {"sea.jpg"}));
     QVERIFY(!LibraryNames::ignoresCase(dir.path(), {"123.jpg"})); // nothing to tell by
-    QVERIFY(!LibraryNames::CheckImageName(dir.path(), "SEA.JPG"));
+    QVERIFY(!LibraryNames::nameTaken(dir.path(), "SEA.JPG"));
 }
 
 void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
@@ -155,8 +155,8 @@ void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
         QVERIFY(TestPictures::writeBytes(dir.filePath("Sea Shore.jpg"), "picture bytes"));
         QVERIFY(LibraryNames::ignoresCase(dir.path(), {"Sea Shore.jpg"}));
         for (const char* name : {"Sea Shore.jpg", "sea shore.jpg", "SEA SHORE.JPG"})
-            QVERIFY2(LibraryNames::CheckImageName(dir.path(), QString::fromLatin1(name)), name);
-        QVERIFY(!LibraryNames::CheckImageName(dir.path(), "sea.jpg"));
+            QVERIFY2(LibraryNames::nameTaken(dir.path(), QString::fromLatin1(name)), name);
+        QVERIFY(!LibraryNames::nameTaken(dir.path(), "sea.jpg"));
         return;
     }
     const QString mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/usr/sbin", "/sbin"});
@@ -187,8 +187,8 @@ void TestLibraryNames::caseIsIgnoredOnAFileSystemThatIgnoresIt()
 
     QVERIFY(LibraryNames::ignoresCase(library, {"Sea Shore.jpg"}));
     for (const char* name : {"Sea Shore.jpg", "sea shore.jpg", "SEA SHORE.JPG"})
-        QVERIFY2(LibraryNames::CheckImageName(library, QString::fromLatin1(name)), name);
-    QVERIFY(!LibraryNames::CheckImageName(library, "sea.jpg"));
+        QVERIFY2(LibraryNames::nameTaken(library, QString::fromLatin1(name)), name);
+    QVERIFY(!LibraryNames::nameTaken(library, "sea.jpg"));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryNames)

@@ -73,7 +73,7 @@ void TestMainForm::firstStartCreatesLibraryAndEmptyListQuietly()
     QCOMPARE(f.core->DataFile(), f.path("wallppr.txt"));
     QCOMPARE(f.form->lstPic->count(), 0);
     QCOMPARE(f.form->lstPic->selectedIndex(), -1);
-    QTRY_VERIFY(!f.form->Image1->pixmap().isNull()); // the built-in picture, once the window is on screen
+    QTRY_VERIFY(!f.form->preview->pixmap().isNull()); // the built-in picture, once the window is on screen
     QCOMPARE(f.core->currentPicture().size(), QSize(200, 200));
     QCOMPARE(f.form->txtLoad->text(), QString());
 }
@@ -173,12 +173,12 @@ void TestMainForm::clickingAnEntryShowsItAndItsBareName()
         QTest::mouseClick(f.form->lstPic->viewport(), Qt::LeftButton, {}, item.center());
         QCOMPARE(f.form->lstPic->selectedIndex(), row);
         QCOMPARE(f.form->txtLoad->text(), names[row]);
-        QVERIFY2(TestPictures::near(pixelOf(f.form->Image1), colours[row], 12),
-                 qPrintable(pixelOf(f.form->Image1).name()));
+        QVERIFY2(TestPictures::near(pixelOf(f.form->preview), colours[row], 12),
+                 qPrintable(pixelOf(f.form->preview).name()));
         QCOMPARE(f.core->currentPicture().path(), f.images() + "/" + names[row]);
     }
     // The preview is decoded at the box's size, not the picture's.
-    QVERIFY(f.form->Image1->pixmap().width() <= f.form->Image1->width());
+    QVERIFY(f.form->preview->pixmap().width() <= f.form->preview->width());
     QCOMPARE(f.core->currentPicture().size(), QSize(64, 48));
     QVERIFY(f.dialogs.shown.isEmpty());
 }
@@ -195,7 +195,7 @@ void TestMainForm::keyboardSelectionShowsTheEntryToo()
     QCOMPARE(f.form->txtLoad->text(), QString("a.bmp"));
     QTest::keyClick(f.form->lstPic, Qt::Key_Down);
     QCOMPARE(f.form->txtLoad->text(), QString("b.bmp"));
-    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(20, 20, 220)));
+    QVERIFY(TestPictures::near(pixelOf(f.form->preview), QColor(20, 20, 220)));
 }
 
 void TestMainForm::entryThatIsNotAPictureKeepsThePreview()
@@ -211,7 +211,7 @@ void TestMainForm::entryThatIsNotAPictureKeepsThePreview()
     QCOMPARE(f.dialogs.shown.size(), 1);
     QVERIFY(f.dialogs.shown[0].text.contains(QDir::toNativeSeparators(f.images() + "/junk.jpg")));
     QCOMPARE(f.form->txtLoad->text(), QString("good.bmp"));
-    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(220, 20, 20)));
+    QVERIFY(TestPictures::near(pixelOf(f.form->preview), QColor(220, 20, 20)));
     QCOMPARE(f.core->currentPicture().path(), f.images() + "/good.bmp");
 }
 
@@ -269,7 +269,7 @@ void TestMainForm::theListFollowsTheFolderAndKeepsTheSelection()
     // The selection stays on its name, in its new row; the preview and the name box are untouched.
     QCOMPARE(f.form->lstPic->selectedIndex(), 3);
     QCOMPARE(f.form->txtLoad->text(), QString("e.bmp"));
-    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), blue));
+    QVERIFY(TestPictures::near(pixelOf(f.form->preview), blue));
     QVERIFY(chosen.isEmpty());
 
     // The chosen picture deleted: nothing is selected, and the preview keeps showing it.
@@ -277,7 +277,7 @@ void TestMainForm::theListFollowsTheFolderAndKeepsTheSelection()
     QTRY_COMPARE(f.form->lstPic->entries(), (QStringList{"a.bmp", "b.bmp", "d.bmp", "f.bmp"}));
     QCOMPARE(f.form->lstPic->selectedIndex(), -1);
     QCOMPARE(f.form->txtLoad->text(), QString("e.bmp"));
-    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), blue));
+    QVERIFY(TestPictures::near(pixelOf(f.form->preview), blue));
     QVERIFY(chosen.isEmpty());
     QVERIFY(f.dialogs.shown.isEmpty());
 
@@ -340,7 +340,7 @@ void TestMainForm::theWindowShowsWhatTheCoreDidWhoeverAskedIt()
     QVERIFY(f.core->applyFile(path));
     QVERIFY(f.waitForWallpaper());
     QCOMPARE(f.form->txtLoad->text(), QDir::toNativeSeparators(path));
-    QVERIFY(TestPictures::near(pixelOf(f.form->Image1), QColor(20, 60, 220), 12));
+    QVERIFY(TestPictures::near(pixelOf(f.form->preview), QColor(20, 60, 220), 12));
 
     // The changes started and stopped from the command line: its buttons and box follow, and the window stays as
     // it is (only its own "Ok (Minimize)" minimizes it).
@@ -417,21 +417,21 @@ void TestMainForm::windowMatchesItsLayout()
     QVERIFY(f.form->windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(f.form->palette().color(QPalette::Window), QColor(Qt::black));
     QCOMPARE(f.form->lstPic->geometry(), QRect(8, 32, 241, 136));
-    QCOMPARE(f.form->Image1->geometry(), QRect(264, 32, 137, 137));
+    QCOMPARE(f.form->preview->geometry(), QRect(264, 32, 137, 137));
     QCOMPARE(f.form->cmdAddImg->geometry(), QRect(296, 240, 105, 25));
     QVERIFY(f.form->txtLoad->isReadOnly());
     QVERIFY(!f.form->cmdStop->isEnabled());
     QVERIFY(!f.form->chkRnd->isChecked());
     QVERIFY(!f.form->InfoIcon->isVisible() && !f.form->InfoImage->isVisible() && !f.form->WebImage->isVisible());
     QCOMPARE(f.form->lblTimeDate->palette().color(QPalette::WindowText), QColor(0, 255, 0));
-    QCOMPARE(f.form->Label1->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    QCOMPARE(f.form->notice->palette().color(QPalette::WindowText), QColor(255, 255, 0));
     QCOMPARE(f.form->WebLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(f.form->EmailLabel->palette().color(QPalette::WindowText), QColor(0, 255, 255));
     QCOMPARE(f.form->chkRnd->palette().color(QPalette::WindowText), QColor(0, 255, 255));
-    QVERIFY(f.form->Label1->text().contains(QChar(0xA9)));
+    QVERIFY(f.form->notice->text().contains(QChar(0xA9)));
     // Every caption shows whole in its box.
-    for (QWidget* control : std::initializer_list<QWidget*>{f.form->EmailLabel, f.form->Label1, f.form->WebLabel,
-                                                            f.form->lblTimeDate, f.form->Label2}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{f.form->EmailLabel, f.form->notice, f.form->WebLabel,
+                                                            f.form->lblTimeDate, f.form->howTo}) {
         const auto* text = static_cast<QLabel*>(control);
         QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->width(), qPrintable(text->objectName()));
     }

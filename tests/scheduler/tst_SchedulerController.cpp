@@ -100,7 +100,7 @@ struct Fixture {
     }
     QColor previewColour() const
     {
-        const QImage preview = form->Image1->pixmap().toImage();
+        const QImage preview = form->preview->pixmap().toImage();
         return preview.pixelColor(preview.width() * 3 / 4, preview.height() * 3 / 4);
     }
 };

@@ -208,7 +208,7 @@ void TestTray::aboutFromTheMenuKeepsTheWindowInTheTray()
     TrayFixture f;
     QVERIFY(minimizeToTray(f));
     QVERIFY(openMenu(f));
-    chooseFromMenu(f, f.form->mnuChange);
+    chooseFromMenu(f, f.form->aboutAction);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->aboutLinks().about(), 5000);
     QPointer<frmAbout> about = f.form->aboutLinks().about();
     QVERIFY(QTest::qWaitForWindowExposed(about, 15000));
@@ -367,7 +367,7 @@ void TestTray::minimizedSettingsOrAboutGoToTheTrayAndComeBack()
     } else if (back == "menu") {
         f.form->mnuShow->trigger();
     } else {
-        f.form->mnuChange->trigger();
+        f.form->aboutAction->trigger();
     }
     // The window that went to the tray comes back as it was; the main window still waits for it.
     QTRY_VERIFY_WITH_TIMEOUT(standIn->isVisible(), 5000);
@@ -412,7 +412,7 @@ void TestTray::settingsOrAboutHaveATaskBarButtonWhileTheMainWindowIsHidden()
         } else {
             QVERIFY(minimizeToTray(f));
             QVERIFY(openMenu(f));
-            chooseFromMenu(f, f.form->mnuChange);
+            chooseFromMenu(f, f.form->aboutAction);
             QTRY_VERIFY_WITH_TIMEOUT(f.form->aboutLinks().about(), 5000);
         }
         standIn = f.form->aboutLinks().about();
@@ -433,7 +433,7 @@ void TestTray::aboutBesideTheMainWindowStaysOutOfTheTaskBar()
     TrayFixture f;
     QVERIFY(minimizeToTray(f));
     QVERIFY(openMenu(f));
-    chooseFromMenu(f, f.form->mnuChange);
+    chooseFromMenu(f, f.form->aboutAction);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->aboutLinks().about(), 5000);
     QPointer<frmAbout> about = f.form->aboutLinks().about();
     QVERIFY(QTest::qWaitForWindowExposed(about, 15000));

@@ -177,7 +177,7 @@ Outcome AppCore::addFile(const QString& path)
                                     "it would not show in the list.\nPlease rename it, then add it again.")
                                      .arg(shownPath)});
     }
-    if (LibraryNames::CheckImageName(library, bare))
+    if (LibraryNames::nameTaken(library, bare))
         return Outcome::failure(nameInUse(bare));
 
     QString error;

@@ -55,7 +55,7 @@ bool sameIgnoringCase(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool CheckImageName(const QString& libraryFolder, const QString& name)
+bool nameTaken(const QString& libraryFolder, const QString& name)
 {
     if (ImageExists(libraryFolder + u'/' + name))
         return true;

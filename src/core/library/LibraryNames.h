@@ -22,6 +22,6 @@ bool sameIgnoringCase(const QString& a, const QString& b);
 
 // Whether `name` is taken in `libraryFolder`: an entry of that name exists, or the folder ignores case and an entry
 // differs from it only in case.
-bool CheckImageName(const QString& libraryFolder, const QString& name);
+bool nameTaken(const QString& libraryFolder, const QString& name);
 
 } // namespace LibraryNames

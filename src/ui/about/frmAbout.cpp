@@ -115,21 +115,21 @@ frmAbout::frmAbout(Dialogs& dialogs, QWidget* parent)
     version = label(this, "version", QStringLiteral("Version ") + QString::fromUtf16(TapestrelVersion), twips(960, 3360, 945, 195));
     Line1 = line(this, "Line1", -120, 3000, 3600);
     copywrite = label(this, "copywrite", ContactLinks::noticeLine(), twips(120, 3600, 2805, 195));
-    Label4 = label(this, "Label4", ContactLinks::rightsLine(), twips(720, 3840, 1425, 195));
+    rightsLine = label(this, "Label4", ContactLinks::rightsLine(), twips(720, 3840, 1425, 195));
     Line2 = line(this, "Line2", 0, 3000, 4080);
-    for (QLabel* caption : {about_title, version, copywrite, Label4})
+    for (QLabel* caption : {about_title, version, copywrite, rightsLine})
         sizeToText(caption);
 
-    Label3 = link(this, "Label3", ContactLinks::makerWeb().toString(), twips(0, 4200, 3015, 255));
-    Label1 = link(this, "Label1", ContactLinks::productMail().path(), twips(0, 4560, 3015, 255));
-    for (PressableLabel* link : {Label3, Label1}) {
+    webLink = link(this, "Label3", ContactLinks::makerWeb().toString(), twips(0, 4200, 3015, 255));
+    mailLink = link(this, "Label1", ContactLinks::productMail().path(), twips(0, 4560, 3015, 255));
+    for (PressableLabel* link : {webLink, mailLink}) {
         colour(link, 0x00FF0000);
         sizeToText(link);
         link->installEventFilter(this);
     }
-    connect(Label3, &PressableLabel::pressed, this,
+    connect(webLink, &PressableLabel::pressed, this,
             [this] { ContactLinks::open(this, m_dialogs, ContactLinks::makerWeb()); });
-    connect(Label1, &PressableLabel::pressed, this,
+    connect(mailLink, &PressableLabel::pressed, this,
             [this] { ContactLinks::open(this, m_dialogs, ContactLinks::productMail()); });
 
     Image3 = icon(this, "Image3", QStringLiteral(":/assets/about.png"), twips(240, 4920, 480, 480),
@@ -155,9 +155,9 @@ frmAbout::~frmAbout() = default;
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == Label3 || watched == Label1) && event->type() == QEvent::Enter) {
+    if ((watched == webLink || watched == mailLink) && event->type() == QEvent::Enter) {
         // The pointer's tip is the icon's top-left corner, where its arrow points.
-        const QLabel* source = watched == Label1 ? EmailImage : WebImage;
+        const QLabel* source = watched == mailLink ? EmailImage : WebImage;
         static_cast<QLabel*>(watched)->setCursor(QCursor(source->pixmap(), 0, 0));
     }
     return QWidget::eventFilter(watched, event);

@@ -16,16 +16,16 @@ public:
     explicit frmAbout(Dialogs& dialogs, QWidget* parent = nullptr);
     ~frmAbout() override;
 
-    // Controls, under their own names (also their objectName).
+    // Controls. Each one's objectName is its name here, or the one given beside it where that name says nothing.
     QLabel* picStar;
     QLabel* about_title;
     QLabel* version;
     QFrame* Line1;
     QLabel* copywrite;
-    QLabel* Label4;
+    QLabel* rightsLine; // Label4
     QFrame* Line2;
-    PressableLabel* Label3; // the maker's web address
-    PressableLabel* Label1; // the product's e-mail address
+    PressableLabel* webLink;  // Label3: the maker's web address
+    PressableLabel* mailLink; // Label1: the product's e-mail address
     QLabel* Image3;
     QPushButton* cmdOK;
     QLabel* EmailImage;

@@ -13,9 +13,9 @@ struct HoverColours {
     enum class Spot {
         WebLabel,
         EmailLabel,
-        HowTo,           // Label2
-        PreviewOrClock,  // Image1, lblTimeDate
-        ButtonsOrNotice, // cmdAddImg, cmdCancel, Label1
+        HowTo,           // the how-to link
+        PreviewOrClock,  // the preview, lblTimeDate
+        ButtonsOrNotice, // cmdAddImg, cmdCancel, the notice line
         Background,      // the window itself
     };
 

@@ -113,14 +113,14 @@ MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
     pressFocusedButtonOnEnter(*this);
     m_tray = new Tray(*this, *mnuPopUp);
     m_aboutLinks = new AboutLinks(*this, *m_tray, services.dialogs);
-    m_libraryFlows = new LibraryFlows(core, services.dialogs, *this, *Image1, *lstPic);
+    m_libraryFlows = new LibraryFlows(core, services.dialogs, *this, *preview, *lstPic);
     m_scheduler = new SchedulerController(core, *this, *m_tray, services.dialogs, services.clock);
     connectCore();
     // The window has its own links and hover colours; moves over the bare window put them back, so it must hear
     // of those too.
     setMouseTracking(true);
-    for (QWidget* control : std::initializer_list<QWidget*>{WebLabel, EmailLabel, Label2, Image1, lblTimeDate,
-                                                            cmdAddImg, cmdCancel, Label1})
+    for (QWidget* control : std::initializer_list<QWidget*>{WebLabel, EmailLabel, howTo, preview, lblTimeDate,
+                                                            cmdAddImg, cmdCancel, notice})
         control->installEventFilter(this);
     // The read-only box would otherwise take a dropped file as text; the window as a whole takes it.
     txtLoad->setAcceptDrops(false);
@@ -131,12 +131,12 @@ MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
     connect(cmdAddImg, &QPushButton::clicked, m_libraryFlows, &LibraryFlows::AddImage);
     connect(cmdDelete, &QPushButton::clicked, m_libraryFlows, &LibraryFlows::deleteSelected);
     connect(mnuShow, &QAction::triggered, m_tray, &Tray::restore);
-    connect(mnuChange, &QAction::triggered, this, [this] { m_aboutLinks->openAbout(AboutLinks::Opening::FromTrayMenu); });
+    connect(aboutAction, &QAction::triggered, this, [this] { m_aboutLinks->openAbout(AboutLinks::Opening::FromTrayMenu); });
     connect(EmailLabel, &PressableLabel::pressed, this,
             [this] { ContactLinks::open(this, m_services.dialogs, ContactLinks::makerMail()); });
     connect(WebLabel, &PressableLabel::pressed, this,
             [this] { ContactLinks::open(this, m_services.dialogs, ContactLinks::makerWeb()); });
-    connect(Label2, &PressableLabel::pressed, this, &MainForm::HowTo);
+    connect(howTo, &PressableLabel::pressed, this, &MainForm::HowTo);
     connect(ImageAbout, &PressableLabel::pressed, this,
             [this] { m_aboutLinks->openAbout(AboutLinks::Opening::FromAboutIcon); });
 }
@@ -214,9 +214,9 @@ void MainForm::buildControls()
 
     lblTimeDate = label(this, "lblTimeDate", QStringLiteral("Tapestrel - Current Time and Date"),
                         twips(120, 120, 4695, 255), 0x0000FF00);
-    Label2 = pressable(this, "Label2", QAccessible::Button, QStringLiteral("HowTo"), twips(5520, 120, 615, 255),
+    howTo = pressable(this, "Label2", QAccessible::Button, QStringLiteral("HowTo"), twips(5520, 120, 615, 255),
                        0x00FFFFFF);
-    Label2->setToolTip(QStringLiteral("How To"));
+    howTo->setToolTip(QStringLiteral("How To"));
     ImageAbout = pressable(this, "ImageAbout", QAccessible::Button, twips(4800, 0, 480, 480));
     ImageAbout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ImageAbout->setPixmap(assetPixmap(QStringLiteral(":/assets/about.png")));
@@ -226,12 +226,12 @@ void MainForm::buildControls()
     lstPic = place<PictureList>(this, "lstPic", twips(120, 480, 3615, 2040));
     lstPic->setAccessibleName(QStringLiteral("Pictures"));
 
-    Image1 = place<QLabel>(this, "Image1", twips(3960, 480, 2055, 2055));
-    Image1->setFrameShape(QFrame::Box);
-    Image1->setLineWidth(1);
-    Image1->setScaledContents(true); // the picture is stretched to the box; it keeps its own pixels elsewhere
-    Image1->setToolTip(QStringLiteral("Streched Wallpaper"));
-    Image1->setAccessibleName(QStringLiteral("Streched Wallpaper"));
+    preview = place<QLabel>(this, "Image1", twips(3960, 480, 2055, 2055));
+    preview->setFrameShape(QFrame::Box);
+    preview->setLineWidth(1);
+    preview->setScaledContents(true); // the picture is stretched to the box; it keeps its own pixels elsewhere
+    preview->setToolTip(QStringLiteral("Streched Wallpaper"));
+    preview->setAccessibleName(QStringLiteral("Streched Wallpaper"));
 
     // Read-only, so nothing is typed; text the program sets (a full path) is never cut to a length limit.
     txtLoad = place<QLineEdit>(this, "txtLoad", twips(120, 2640, 3615, 285));
@@ -261,7 +261,7 @@ void MainForm::buildControls()
 
     EmailLabel = pressable(this, "EmailLabel", QAccessible::Link, QString::fromUtf16(MakerInfo::email),
                            twips(120, 4080, 1335, 255), 0x00FFFF00);
-    Label1 = label(this, "Label1", QString(), twips(1680, 4080, 2895, 255), 0x0000FFFF);
+    notice = label(this, "Label1", QString(), twips(1680, 4080, 2895, 255), 0x0000FFFF);
     // The box has room for the host name; the link itself opens the whole address.
     const QUrl web(QString::fromUtf16(MakerInfo::web));
     WebLabel = pressable(this, "WebLabel", QAccessible::Link, web.host() + web.path(), twips(4680, 4080, 1335, 255),
@@ -279,8 +279,8 @@ void MainForm::buildControls()
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
     mnuShow = mnuPopUp->addAction(QStringLiteral("&Show Tapestrel"));
     mnuShow->setObjectName(QStringLiteral("mnuShow"));
-    mnuChange = mnuPopUp->addAction(QStringLiteral("&About"));
-    mnuChange->setObjectName(QStringLiteral("mnuChange"));
+    aboutAction = mnuPopUp->addAction(QStringLiteral("&About"));
+    aboutAction->setObjectName(QStringLiteral("mnuChange"));
     mnuSep = mnuPopUp->addSeparator();
     mnuSep->setObjectName(QStringLiteral("mnuSep"));
     mnuExit = mnuPopUp->addAction(QStringLiteral("E&xit"));
@@ -292,7 +292,7 @@ void MainForm::orderTabs()
 {
     // Tab goes as the eye reads: the About icon and HowTo at the top, the list and what is below it, the links at
     // the bottom. The window still opens with the list in the focus, as it always has.
-    QWidget* const order[] = {ImageAbout, Label2,  lstPic,    txtLoad, chkRnd,    cmdStop,    cmdOK,
+    QWidget* const order[] = {ImageAbout, howTo,  lstPic,    txtLoad, chkRnd,    cmdStop,    cmdOK,
                               cmdDelete,  cmdCancel, cmdSet1, cmdAddImg, EmailLabel, WebLabel};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -305,24 +305,24 @@ void MainForm::start()
     if (m_core.start())
         connect(this, &MainForm::firstFrameShown, m_tray, &Tray::fill, Qt::SingleShotConnection);
     if (m_core.libraryRead()) {
-        Label1->setText(QString::fromUtf16(MakerInfo::noticePrefix) + QChar(0xA9) +
+        notice->setText(QString::fromUtf16(MakerInfo::noticePrefix) + QChar(0xA9) +
                         QString::fromUtf16(MakerInfo::noticeSuffix));
-        fitText(Label1, Label1->text());
+        fitText(notice, notice->text());
     }
     show();
 }
 
 QSize MainForm::previewPixelSize() const
 {
-    const QRect inside = Image1->contentsRect();
-    return inside.size() * Image1->devicePixelRatioF();
+    const QRect inside = preview->contentsRect();
+    return inside.size() * preview->devicePixelRatioF();
 }
 
-void MainForm::showCurrent(const QImage& preview, const QString& loadText)
+void MainForm::showCurrent(const QImage& picture, const QString& loadText)
 {
-    QPixmap pixmap = QPixmap::fromImage(preview);
-    pixmap.setDevicePixelRatio(Image1->devicePixelRatioF());
-    Image1->setPixmap(pixmap);
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    pixmap.setDevicePixelRatio(preview->devicePixelRatioF());
+    preview->setPixmap(pixmap);
     txtLoad->setText(loadText);
     txtLoad->setCursorPosition(0);
 }
@@ -406,12 +406,12 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == EmailLabel) {
         moveOver(Spot::EmailLabel);
         EmailLabel->setCursor(QCursor(InfoImage->pixmap(), 0, 0));
-    } else if (watched == Label2) {
+    } else if (watched == howTo) {
         moveOver(Spot::HowTo);
-        Label2->setCursor(QCursor(InfoIcon->pixmap(), 0, 0));
-    } else if (watched == Image1 || watched == lblTimeDate) {
+        howTo->setCursor(QCursor(InfoIcon->pixmap(), 0, 0));
+    } else if (watched == preview || watched == lblTimeDate) {
         moveOver(Spot::PreviewOrClock);
-    } else if (watched == cmdAddImg || watched == cmdCancel || watched == Label1) {
+    } else if (watched == cmdAddImg || watched == cmdCancel || watched == notice) {
         moveOver(Spot::ButtonsOrNotice);
     }
     return false;
@@ -429,7 +429,7 @@ void MainForm::moveOver(HoverColours::Spot spot)
     m_colours.moveOver(spot);
     setTextColour(WebLabel, m_colours.web);
     setTextColour(EmailLabel, m_colours.email);
-    setTextColour(Label2, m_colours.howTo);
+    setTextColour(howTo, m_colours.howTo);
 }
 
 void MainForm::HowTo()

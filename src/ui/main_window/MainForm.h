@@ -41,12 +41,12 @@ public:
     Tray& tray() const { return *m_tray; }
     AboutLinks& aboutLinks() const { return *m_aboutLinks; }
 
-    // Controls, under their own names (also their objectName).
+    // Controls. Each one's objectName is its name here, or the one given beside it where that name says nothing.
     QLabel* lblTimeDate;
-    PressableLabel* Label2; // "HowTo"
+    PressableLabel* howTo; // Label2: the how-to link
     PressableLabel* ImageAbout;
     PictureList* lstPic;
-    QLabel* Image1;
+    QLabel* preview; // Image1: the current picture, stretched to its box
     QLineEdit* txtLoad;
     QCheckBox* chkRnd;
     QPushButton* cmdStop;
@@ -56,7 +56,7 @@ public:
     QPushButton* cmdSet1;
     QPushButton* cmdAddImg;
     PressableLabel* EmailLabel;
-    QLabel* Label1;
+    QLabel* notice; // Label1: the maker's notice line
     PressableLabel* WebLabel;
     QLabel* InfoIcon;
     QLabel* InfoImage;
@@ -64,7 +64,7 @@ public:
     QTimer Timer1;
     QMenu* mnuPopUp;
     QAction* mnuShow;
-    QAction* mnuChange;
+    QAction* aboutAction; // mnuChange: "&About"
     QAction* mnuSep;
     QAction* mnuExit;
 
@@ -89,7 +89,7 @@ private:
     // Whatever the outcome of what the user asked for here says, the user reads.
     void ask(const Outcome& outcome);
     void tickClock();
-    void showCurrent(const QImage& preview, const QString& loadText);
+    void showCurrent(const QImage& picture, const QString& loadText);
     void showEntries();
     void selectAdded(const QString& name);
     void moveOver(HoverColours::Spot spot);

@@ -122,13 +122,13 @@ void frmTimer::buildControls()
     lblChange = fittedLabel(Frame1, "lblChange", twips(360, 360, 1755, 195), QStringLiteral("Change Wallpaper every"));
     txtChange = textBox(Frame1, "txtChange", twips(2160, 360, 495, 285), 2, QStringLiteral("seconds"));
     txtChange->setText(QStringLiteral("00"));
-    lblMin = fittedLabel(Frame1, "lblMin", twips(2760, 360, 735, 255), QStringLiteral("seconds."));
+    secondsUnit = fittedLabel(Frame1, "lblMin", twips(2760, 360, 735, 255), QStringLiteral("seconds."));
 
     lblChange12 =
         fittedLabel(Frame1, "lblChange12", twips(360, 720, 1755, 195), QStringLiteral("Change Wallpaper every"));
     txtChange2 = textBox(Frame1, "txtChange2", twips(2160, 720, 495, 285), 2, QStringLiteral("minutes"));
     txtChange2->setText(QStringLiteral("10"));
-    lblSec = fittedLabel(Frame1, "lblSec", twips(2760, 720, 735, 255), QStringLiteral("minutes."));
+    minutesUnit = fittedLabel(Frame1, "lblSec", twips(2760, 720, 735, 255), QStringLiteral("minutes."));
 
     chkTime = captioned<QCheckBox>(Frame1, "chkTime", twips(120, 1080, 255, 195), QStringLiteral("Check1"));
     chkTime->setAccessibleName(QStringLiteral("Change Wallpaper at"));

@@ -27,15 +27,15 @@ public:
     // Whether `txtDate` still follows the clock; once the user goes into it or accepts, it keeps its value.
     bool dateClockRunning() const { return m_dateClockRunning; }
 
-    // Controls, under their own names (also their objectName).
+    // Controls. Each one's objectName is its name here, or the one given beside it where that name misleads.
     QGroupBox* Frame1;
     QCheckBox* chkMin;
     QLabel* lblChange;
     QLineEdit* txtChange; // seconds
-    QLabel* lblMin;       // reads "seconds."
+    QLabel* secondsUnit;  // lblMin: "seconds."
     QLabel* lblChange12;
     QLineEdit* txtChange2; // minutes
-    QLabel* lblSec;        // reads "minutes."
+    QLabel* minutesUnit;   // lblSec: "minutes."
     QCheckBox* chkTime;
     QLabel* lblChange2;
     QLineEdit* txtDate;
