@@ -20,7 +20,6 @@ public:
     // Creates the icon (not yet shown): tip "Tapestrel", the window's icon, the menu. Until this has
     // run, minimizing leaves the window in the task bar, since no icon could lead back to it.
     void fill();
-    bool isFilled() const { return m_icon != nullptr; }
     // Whether the icon goes over D-Bus to a StatusNotifierItem host, decided once when the icon is filled.
     bool statusNotifierHost() const { return m_statusNotifierHost; }
     bool iconShown() const { return m_icon && m_icon->isVisible(); }
