@@ -8,6 +8,7 @@
 #include "platform/CallerConsole.h"
 #include "platform/Clock.h"
 #include "platform/FontWarmUp.h"
+#include "platform/SettingsStorage.h"
 #include "platform/WallpaperSetter.h"
 #include "ui/dialogs/QtDialogs.h"
 #include "ui/main_window/AppServices.h"
@@ -147,7 +148,9 @@ int main(int argc, char** argv)
     std::unique_ptr<WallpaperSetter> wallpaperSetter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
     AppServices services{dialogs, clock, folders};
 
-    AppCore core(folders, clock, *wallpaperSetter);
+    // Beside the library when that is carried around with the program, else in the user's own settings.
+    const std::unique_ptr<SettingsStorage> settings = SettingsStorage::forLibrary(folders);
+    AppCore core(folders, clock, *wallpaperSetter, settings.get());
     MainForm mainForm(core, services);
     // Every size of the icon, for the desktop's task switcher and the dialogs; the window's first frame has its own.
     QObject::connect(&mainForm, &MainForm::firstFrameShown, &mainForm,

@@ -437,7 +437,7 @@ void TestMainForm::windowMatchesItsLayout()
     }
     for (const QAbstractButton* button : f.form->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
         QVERIFY2(captionShowsWhole(button), qPrintable(button->objectName()));
-    const QStringList menu{"&Show Tapestrel", "&About", "", "E&xit"};
+    const QStringList menu{"&Show Tapestrel", "&About", "&Preferences...", "", "E&xit"};
     QStringList shown;
     for (const QAction* action : f.form->mnuPopUp->actions())
         shown << action->text();

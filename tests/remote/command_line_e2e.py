@@ -123,7 +123,8 @@ try:
     wait_for(viewable_main_window, 10, "the started Tapestrel's window")
 
     expect("--status", tapestrel("--status"), 0,
-           stdout=f"Picture: {LIBRARY}/a.bmp\nChanges: stopped\nNext change: none\nDesktop: plain X11")
+           stdout=f"Picture: {LIBRARY}/a.bmp\nChanges: stopped\nChanges resume at the next start: no\n"
+                  "Next change: none\nDesktop: plain X11")
     expect("--next", tapestrel("--next"), 0)
     expect_pixel("the root shows the next picture", GREEN)
     expect("--previous", tapestrel("--previous"), 0)

@@ -180,16 +180,21 @@ void TestProtocol::statusIsOneLinePerFact_data()
     const QString shown = QDir::toNativeSeparators("/lib/sea.jpg");
     QTest::newRow("running, with the next change")
         << "/lib/sea.jpg" << true << at
-        << "Picture: " + shown + "\nChanges: running\nNext change: 2026-12-13 09:05:07\nDesktop: plain X11";
+        << "Picture: " + shown +
+               "\nChanges: running\nChanges resume at the next start: yes\nNext change: 2026-12-13 09:05:07\n"
+               "Desktop: plain X11";
     QTest::newRow("stopped: no next change, whatever was planned")
         << "/lib/sea.jpg" << false << at
-        << "Picture: " + shown + "\nChanges: stopped\nNext change: none\nDesktop: plain X11";
+        << "Picture: " + shown +
+               "\nChanges: stopped\nChanges resume at the next start: no\nNext change: none\nDesktop: plain X11";
     QTest::newRow("the built-in picture is named so, not by its resource")
         << ":/assets/builtin.jpg" << true << QDateTime()
-        << "Picture: (the built-in picture)\nChanges: running\nNext change: none\nDesktop: plain X11";
+        << "Picture: (the built-in picture)\nChanges: running\nChanges resume at the next start: yes\n"
+           "Next change: none\nDesktop: plain X11";
     // A picture given with --set may be named anything: printed raw, these would split the line or command the
     // terminal (clear it, retitle it).
-    const QString stopped = "\nChanges: stopped\nNext change: none\nDesktop: plain X11";
+    const QString stopped =
+        "\nChanges: stopped\nChanges resume at the next start: no\nNext change: none\nDesktop: plain X11";
     QTest::newRow("a line feed and a carriage return are escaped")
         << "/lib/two\nlines\r.jpg" << false << QDateTime()
         << "Picture: " + QDir::toNativeSeparators("/lib/two\\nlines\\r.jpg") + stopped;
@@ -210,7 +215,8 @@ void TestProtocol::statusIsOneLinePerFact()
     QFETCH(bool, running);
     QFETCH(QDateTime, next);
     QFETCH(QString, expected);
-    QCOMPARE(statusText({picture, running, next, "plain X11"}), expected);
+    // The changes resume at the next start as they run now (the program keeps its settings).
+    QCOMPARE(statusText({picture, running, running, next, "plain X11"}), expected);
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

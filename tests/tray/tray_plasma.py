@@ -81,8 +81,8 @@ try:
     menu = bus.get_object(entry.partition("/")[0], menu_path)
     _, layout = menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU)
     entries = labels(layout)
-    check([label for label, _ in entries] == ["_Show Tapestrel", "_About", "-", "E_xit"],
-          f"the menu holds Show, About, a separator and Exit, not {entries}")
+    check([label for label, _ in entries] == ["_Show Tapestrel", "_About", "_Preferences...", "-", "E_xit"],
+          f"the menu holds Show, About, Preferences, a separator and Exit, not {entries}")
 
     # One activation is all a StatusNotifierItem host gives for a click: it restores.
     item.Activate(dbus.Int32(0), dbus.Int32(0), dbus_interface=ITEM)

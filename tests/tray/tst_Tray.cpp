@@ -150,7 +150,7 @@ void TestTray::clicksOnTheIcon()
         QStringList items;
         for (const QAction* action : f.form->mnuPopUp->actions())
             items << (action->isSeparator() ? QString("-") : action->text());
-        QCOMPARE(items, (QStringList{"&Show Tapestrel", "&About", "-", "E&xit"}));
+        QCOMPARE(items, (QStringList{"&Show Tapestrel", "&About", "&Preferences...", "-", "E&xit"}));
         f.form->mnuPopUp->hide();
     }
     // Longer than any double-click interval: nothing more is coming.

@@ -3,8 +3,11 @@
 #include "core/library/LibraryNames.h"
 #include "core/library/ListFile.h"
 #include "core/library/PictureLibrary.h"
+#include "core/scheduler/TimerRules.h"
+#include "core/settings/SettingsKeys.h"
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
+#include "platform/SettingsStorage.h"
 #include "platform/WallpaperSetter.h"
 
 #include <QDir>
@@ -32,15 +35,19 @@ Message nameInUse(const QString& bare)
 
 } // namespace
 
-AppCore::AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, QObject* parent)
+AppCore::AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, SettingsStorage* storage,
+                 QObject* parent)
     : QObject(parent), m_folders(std::move(folders)), m_clock(clock), m_setter(setter),
       m_copy(m_folders.libraryFolder()), m_wallpaper(m_folders.bitmapPath(), setter), m_scheduler(clock),
-      m_current(Picture::builtin())
+      m_current(Picture::builtin()), m_storage(storage)
 {
     setObjectName(QStringLiteral("AppCore"));
     tmrRnd.setObjectName(QStringLiteral("tmrRnd"));
     tmrRnd.setSingleShot(true);
     connect(&tmrRnd, &QTimer::timeout, this, &AppCore::checkNow);
+    m_keepTimer.setSingleShot(true);
+    m_keepTimer.setInterval(keepProgressMs);
+    connect(&m_keepTimer, &QTimer::timeout, this, &AppCore::keep);
     connect(&m_library, &LibraryEntries::entriesChanged, this, &AppCore::entriesChanged);
     connect(&m_library, &LibraryEntries::skippedChanged, this, &AppCore::reportSkipped);
     connect(&m_wallpaper, &Wallpaper::finished, this, [this](const Wallpaper::Done& done) {
@@ -56,6 +63,7 @@ AppCore::~AppCore() = default;
 
 bool AppCore::start()
 {
+    readKept();
     QString failure;
     QTimer::singleShot(followAtLatestMs, this, &AppCore::followLibrary);
     if (startUpSteps(&failure))
@@ -104,6 +112,60 @@ Outcome AppCore::SaveData()
     outcome.messages << Message{
         tr("The picture list %1 could not be saved: %2.\nThe pictures themselves are unchanged.").arg(file, reason)};
     return outcome;
+}
+
+void AppCore::readKept()
+{
+    if (!m_storage)
+        return;
+    QString problem;
+    const std::optional<QMap<QString, QString>> stored = m_storage->read(&problem);
+    if (!stored) {
+        m_outcomes.deliver(Asker::Program,
+                           Outcome::failure({tr("The settings kept in %1 cannot be read: %2.\nTapestrel starts with "
+                                                "the settings of a first start.")
+                                                 .arg(m_storage->where(), problem)}));
+        return;
+    }
+    m_stored = *stored;
+    // A key that is damaged or out of range gets its default; the others are used as they are.
+    const Kept kept = SettingsKeys::read(m_stored);
+    m_settings = kept.settings;
+    m_settings.schedule.startRefusal = TimerRules::refuseStart(TimerRules::textsFor(m_settings.schedule));
+    m_scheduler.resume(kept.progress);
+    m_resume = kept.progress.changesRunning;
+    emit timerChosenChanged(m_settings.timerChosen);
+    emit settingsChanged(m_settings);
+}
+
+void AppCore::keep()
+{
+    m_keepTimer.stop();
+    if (!m_storage)
+        return;
+    Progress progress = m_scheduler.progress();
+    progress.changesRunning = m_scheduler.isRunning();
+    const QMap<QString, QString> stored = SettingsKeys::write(Kept{m_settings, progress}, m_stored);
+    if (stored == m_stored)
+        return;
+    QString problem;
+    if (m_storage->write(stored, &problem)) {
+        m_stored = stored;
+        return;
+    }
+    if (m_keepFailureTold)
+        return;
+    m_keepFailureTold = true;
+    m_outcomes.deliver(Asker::Program,
+                       Outcome::failure({tr("The settings could not be kept in %1: %2.\nThey stay as they are while "
+                                            "Tapestrel runs; the next start may not have them.")
+                                             .arg(m_storage->where(), problem)}));
+}
+
+void AppCore::keepSoon()
+{
+    if (m_storage && !m_keepTimer.isActive())
+        m_keepTimer.start();
 }
 
 void AppCore::setPreviewSize(const QSize& pixels)
@@ -273,6 +335,7 @@ Outcome AppCore::changeToEntry(const QString& name, Wallpaper::Kind kind)
     const Outcome shown = showPicture(*picture, QDir::toNativeSeparators(path));
     if (!shown)
         return shown;
+    keepSoon();
     return kind == Wallpaper::Kind::Change ? ChangePicture() : SetWallPaper();
 }
 
@@ -311,6 +374,21 @@ Outcome AppCore::startChanges()
     if (!refusal.isEmpty())
         return Outcome::failure({refusal});
     planNextCheck();
+    keep();
+    emit changesStarted();
+    return Outcome::success();
+}
+
+Outcome AppCore::resumeChanges()
+{
+    if (!m_resume || m_scheduler.isRunning())
+        return {};
+    m_resume = false;
+    // As they ran: the box may have been unchecked meanwhile, which the next due change takes care of.
+    const QString refusal = m_scheduler.start(m_settings.schedule);
+    if (!refusal.isEmpty())
+        return Outcome::failure({refusal});
+    planNextCheck();
     emit changesStarted();
     return Outcome::success();
 }
@@ -320,8 +398,12 @@ Outcome AppCore::stopChanges()
     const bool wasRunning = m_scheduler.isRunning();
     m_scheduler.stop();
     tmrRnd.stop();
-    if (wasRunning)
+    if (wasRunning) {
+        // At the program's end the changes stop only with it: they are kept as running, to start again next time.
+        if (!m_quitting)
+            keep();
         emit changesStopped();
+    }
     return Outcome::success();
 }
 
@@ -329,7 +411,9 @@ void AppCore::chooseTimer(bool chosen)
 {
     if (chosen != m_settings.timerChosen) {
         m_settings.timerChosen = chosen;
+        keep();
         emit timerChosenChanged(chosen);
+        emit settingsChanged(m_settings);
     }
     if (chosen)
         emit settingsRequested();
@@ -337,7 +421,19 @@ void AppCore::chooseTimer(bool chosen)
 
 void AppCore::changeSchedule(const Schedule& schedule)
 {
-    m_settings.schedule = schedule;
+    Settings settings = m_settings;
+    settings.schedule = schedule;
+    changeSettings(settings);
+}
+
+void AppCore::changeSettings(const Settings& settings)
+{
+    const bool chosenChanged = settings.timerChosen != m_settings.timerChosen;
+    m_settings = settings;
+    keep();
+    if (chosenChanged)
+        emit timerChosenChanged(m_settings.timerChosen);
+    emit settingsChanged(m_settings);
     // What is due next may have changed.
     if (m_scheduler.isRunning())
         checkNow();
@@ -349,6 +445,7 @@ void AppCore::quit()
         return;
     m_quitting = true;
     m_outcomes.deliver(Asker::Program, SaveData());
+    keep();
     stopChanges();
     emit quitting();
 }

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 class Clock;
+class SettingsStorage;
 class WallpaperSetter;
 
 // The program without its windows: the library's entries, the current picture, the wallpaper, the scheduled
@@ -29,16 +30,24 @@ class AppCore final : public QObject {
 public:
     // The longest sleep while the changes run: a machine that slept, or a clock that was changed, is noticed within it.
     static constexpr int longestSleepMs = 55 * 1000;
+    // How far the changes got is kept at most this often (and at the end): a change every second costs no disk
+    // writes.
+    static constexpr int keepProgressMs = 30 * 1000;
 
-    AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, QObject* parent = nullptr);
+    // The settings are kept in `storage` from one run to the next; without one, every run starts as a first one.
+    AppCore(Folders folders, const Clock& clock, WallpaperSetter& setter, SettingsStorage* storage = nullptr,
+            QObject* parent = nullptr);
     ~AppCore() override;
 
     // Who hears the outcomes of the intents below, and in which words.
     OutcomePolicy& outcomes() { return m_outcomes; }
 
-    // Start-up: the library folder (made on a first run) and "wallppr.txt" (created, then read through). False when
-    // a step failed; the user is told, and the program goes on with what it has.
+    // Start-up: the settings kept, the library folder (made on a first run) and "wallppr.txt" (created, then read
+    // through). False when a step failed; the user is told, and the program goes on with what it has.
     bool start();
+    // The changes start again, as "Ok (Minimize)" starts them, when they were running as the program last ended.
+    // Done when they did; not done, and nothing said, when there was nothing to resume.
+    Outcome resumeChanges();
     // From here on the library follows its folder's changes. A view calls it once its first frame is on screen;
     // without one it happens at the latest followAtLatestMs after start().
     void followLibrary() { m_library.followChanges(); }
@@ -92,10 +101,14 @@ public:
     void chooseTimer(bool chosen);
     // The timer settings the user confirmed; the next check goes by them.
     void changeSchedule(const Schedule& schedule);
+    // The user's choices as a whole, as the preferences window hands them back.
+    void changeSettings(const Settings& settings);
     // The list is written, the changes stop, and quitting() tells the views to close. Once; later calls do nothing.
     void quit();
 
     const Settings& settings() const { return m_settings; }
+    // Whether the settings and how far the changes got are kept for the next start.
+    bool keepsSettings() const { return m_storage != nullptr; }
     bool timerChosen() const { return m_settings.timerChosen; }
     bool changesRunning() const { return m_scheduler.isRunning(); }
     // When the next change falls due; invalid while the changes are stopped.
@@ -124,6 +137,8 @@ signals:
     void timerChosenChanged(bool chosen);
     // The timer settings are to be shown: the user checked the box, or a change found it unchecked.
     void settingsRequested();
+    // The settings changed (kept, or changed by a window or the command line).
+    void settingsChanged(const Settings& settings);
     // The program is ending: the views close.
     void quitting();
 
@@ -138,6 +153,10 @@ private:
     void reportSkipped(int count);
     void planNextCheck();
     void makePreview();
+    // Reads what an earlier run kept; keeps the settings and how far the changes got, now or a little later.
+    void readKept();
+    void keep();
+    void keepSoon();
 
     Folders m_folders;
     const Clock& m_clock;
@@ -158,4 +177,9 @@ private:
     bool m_changing = false;    // a change is being made; its messages may be open
     bool m_checkMissed = false; // a check came while one was being made
     bool m_quitting = false;
+    SettingsStorage* m_storage;
+    QMap<QString, QString> m_stored; // what the storage holds, keys of other versions included
+    bool m_resume = false;           // the changes were running when the program last ended
+    bool m_keepFailureTold = false;
+    QTimer m_keepTimer;              // how far the changes got is kept at most this often, and at the end
 };

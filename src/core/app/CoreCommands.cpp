@@ -38,6 +38,7 @@ void CoreCommands::status(Answer reply)
     Status status;
     status.picture = m_core.currentPath();
     status.running = m_core.changesRunning();
+    status.resumes = status.running && m_core.keepsSettings();
     status.nextChange = m_core.nextChange();
     status.desktop = m_core.desktopName();
     reply({true, statusText(status)});

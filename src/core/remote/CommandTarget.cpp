@@ -75,6 +75,7 @@ QString statusText(const Status& status)
     lines << tr("Picture: %1").arg(builtin ? tr("(the built-in picture)")
                                            : printable(QDir::toNativeSeparators(status.picture), false));
     lines << tr("Changes: %1").arg(status.running ? tr("running") : tr("stopped"));
+    lines << tr("Changes resume at the next start: %1").arg(status.resumes ? tr("yes") : tr("no"));
     // ISO form: the same for every locale, and what `date -d` reads.
     lines << tr("Next change: %1")
                  .arg(status.running && status.nextChange.isValid()

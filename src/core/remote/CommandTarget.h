@@ -38,6 +38,7 @@ void answerLine(CommandTarget& target, const QByteArray& line, const std::functi
 struct Status {
     QString picture;   // the current picture's file; the built-in one is a resource (":/...")
     bool running = false;
+    bool resumes = false;  // the changes start again at the next start, as they run now
     QDateTime nextChange; // invalid when none is planned
     QString desktop;
 };

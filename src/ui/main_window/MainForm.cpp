@@ -11,6 +11,7 @@
 #include "ui/main_window/AppServices.h"
 #include "ui/main_window/LibraryFlows.h"
 #include "ui/main_window/SchedulerController.h"
+#include "ui/preferences/PreferencesLinks.h"
 #include "ui/tray/Tray.h"
 #include "ui/widgets/Assets.h"
 #include "ui/widgets/BgrColour.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -113,6 +115,7 @@ MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
     pressFocusedButtonOnEnter(*this);
     m_tray = new Tray(*this, *mnuPopUp);
     m_aboutLinks = new AboutLinks(*this, *m_tray, services.dialogs);
+    m_preferences = new PreferencesLinks(core, *this, *m_tray);
     m_libraryFlows = new LibraryFlows(core, services.dialogs, *this, *preview, *lstPic);
     m_scheduler = new SchedulerController(core, *this, *m_tray, services.dialogs, services.clock);
     connectCore();
@@ -132,6 +135,7 @@ MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
     connect(cmdDelete, &QPushButton::clicked, m_libraryFlows, &LibraryFlows::deleteSelected);
     connect(mnuShow, &QAction::triggered, m_tray, &Tray::restore);
     connect(aboutAction, &QAction::triggered, this, [this] { m_aboutLinks->openAbout(AboutLinks::Opening::FromTrayMenu); });
+    connect(preferencesAction, &QAction::triggered, m_preferences, [this] { m_preferences->open(); });
     connect(EmailLabel, &PressableLabel::pressed, this,
             [this] { ContactLinks::open(this, m_services.dialogs, ContactLinks::makerMail()); });
     connect(WebLabel, &PressableLabel::pressed, this,
@@ -144,6 +148,7 @@ MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
 MainForm::~MainForm()
 {
     // The helpers watch this window's events; they go before the window is only a QWidget any more.
+    delete m_preferences;
     delete m_aboutLinks;
     delete m_scheduler;
     delete m_tray;
@@ -187,6 +192,7 @@ void MainForm::connectCore()
     // closes.
     connect(&m_core, &AppCore::quitting, m_tray, &Tray::removeIcon);
     connect(&m_core, &AppCore::quitting, m_aboutLinks, &AboutLinks::closeAbout);
+    connect(&m_core, &AppCore::quitting, m_preferences, &PreferencesLinks::close);
     connect(&m_core, &AppCore::quitting, this, [this] {
         m_scheduler->hideSettings();
         close();
@@ -281,6 +287,8 @@ void MainForm::buildControls()
     mnuShow->setObjectName(QStringLiteral("mnuShow"));
     aboutAction = mnuPopUp->addAction(QStringLiteral("&About"));
     aboutAction->setObjectName(QStringLiteral("mnuChange"));
+    preferencesAction = mnuPopUp->addAction(QStringLiteral("&Preferences..."));
+    preferencesAction->setObjectName(QStringLiteral("mnuPreferences"));
     mnuSep = mnuPopUp->addSeparator();
     mnuSep->setObjectName(QStringLiteral("mnuSep"));
     mnuExit = mnuPopUp->addAction(QStringLiteral("E&xit"));
@@ -309,6 +317,12 @@ void MainForm::start()
                         QString::fromUtf16(MakerInfo::noticeSuffix));
         fitText(notice, notice->text());
     }
+    // Changes that ran when the program last ended run again, and the program goes where "Ok (Minimize)" takes it,
+    // once its icon is there to lead back.
+    const Outcome resumed = m_core.resumeChanges();
+    m_core.outcomes().deliver(OutcomePolicy::Asker::Program, resumed);
+    if (resumed.done)
+        connect(this, &MainForm::firstFrameShown, this, &QWidget::showMinimized, Qt::SingleShotConnection);
     show();
 }
 
@@ -345,6 +359,14 @@ void MainForm::tickClock()
     const Clock& clock = m_services.clock;
     lblTimeDate->setText(QStringLiteral("Current Time/Date: ") + clock.timeText() + QStringLiteral("; ") +
                          clock.dateText());
+}
+
+void MainForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The window's own menu holds what its fixed layout has no room for.
+    QMenu menu(this);
+    menu.addAction(preferencesAction);
+    menu.exec(event->globalPos());
 }
 
 void MainForm::closeEvent(QCloseEvent* event)

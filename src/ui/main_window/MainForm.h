@@ -7,6 +7,7 @@
 
 struct Outcome;
 class AboutLinks;
+class PreferencesLinks;
 class AppCore;
 struct AppServices;
 class LibraryFlows;
@@ -40,6 +41,8 @@ public:
     // The notification-area icon and the About window.
     Tray& tray() const { return *m_tray; }
     AboutLinks& aboutLinks() const { return *m_aboutLinks; }
+    // The preferences window, from the tray menu or a right click on the window.
+    PreferencesLinks& preferences() const { return *m_preferences; }
 
     // Controls. Each one's objectName is its name here, or the one given beside it where that name says nothing.
     QLabel* lblTimeDate;
@@ -65,6 +68,7 @@ public:
     QMenu* mnuPopUp;
     QAction* mnuShow;
     QAction* aboutAction; // mnuChange: "&About"
+    QAction* preferencesAction;
     QAction* mnuSep;
     QAction* mnuExit;
 
@@ -76,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -105,4 +110,5 @@ private:
     SchedulerController* m_scheduler = nullptr; // a child of the window
     Tray* m_tray = nullptr; // a child of the window
     AboutLinks* m_aboutLinks = nullptr; // a child of the window
+    PreferencesLinks* m_preferences = nullptr; // a child of the window
 };

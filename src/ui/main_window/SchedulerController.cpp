@@ -1,6 +1,7 @@
 #include "ui/main_window/SchedulerController.h"
 
 #include "core/app/AppCore.h"
+#include "core/scheduler/TimerRules.h"
 #include "ui/scheduler/frmTimer.h"
 #include "ui/tray/Tray.h"
 
@@ -17,6 +18,7 @@ frmTimer& SchedulerController::settingsWindow()
     if (m_window)
         return *m_window;
     m_window = new frmTimer(m_dialogs, m_clock, &m_form);
+    m_window->showTexts(TimerRules::textsFor(m_core.settings().schedule));
     m_tray.watchStandIn(*m_window);
     connect(m_window, &frmTimer::closedToMain, this, [this] {
         // A change can bring the settings up while the program sits in the tray: coming back takes it out of there.

@@ -171,6 +171,19 @@ void frmTimer::fitTimeBoxes()
         box->setFont(fittedFont(font(), times, textRoom(box), box));
 }
 
+void frmTimer::showTexts(const TimerTexts& texts)
+{
+    chkMin->setChecked(texts.everyInterval);
+    chkTime->setChecked(!texts.everyInterval);
+    (texts.random ? static_cast<QAbstractButton*>(optRnd) : optOrder)->setChecked(true);
+    txtChange->setText(texts.seconds);
+    txtChange2->setText(texts.minutes);
+    if (!texts.changeAt.isEmpty()) {
+        stopDateClock();
+        txtDate->setText(texts.changeAt);
+    }
+}
+
 TimerTexts frmTimer::texts() const
 {
     TimerTexts settings;

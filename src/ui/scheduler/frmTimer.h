@@ -20,6 +20,9 @@ class frmTimer final : public QWidget {
 public:
     frmTimer(Dialogs& dialogs, const Clock& clock, QWidget* parent = nullptr);
 
+    // Shows `texts` in the controls: the settings kept from an earlier run. A time of day given there stays put;
+    // without one, the box follows the clock as on a first start.
+    void showTexts(const TimerTexts& texts);
     // The choices as the controls hold them now, as typed.
     TimerTexts texts() const;
     // ... and as the schedule they make; what was typed and makes no value keeps `previous`'s.
