@@ -3,6 +3,8 @@
 #include "TestPictures.h"
 
 #include "core/app/AppCore.h"
+#include "core/settings/SettingsKeys.h"
+#include "platform/SettingsStorage.h"
 #include "core/scheduler/TimerRules.h"
 #include "platform/WallpaperSetter.h"
 
@@ -51,12 +53,15 @@ struct Core {
     RecordingDesktop desktop;
     Folders folders{programDir.path(), programDir.path(), programDir.filePath("user-data")};
     TimerTexts settings; // what the settings window holds, handed to the core by confirm()
-    AppCore core{folders, clock, desktop};
+    std::unique_ptr<SettingsStorage> kept; // where the settings are kept from one run to the next, if anywhere
+    AppCore core;
     QList<Told> told;
     // Runs while a message is "open", as the event loop of a real message box lets timers fire.
     std::function<void()> whileTold;
 
-    explicit Core(const QList<std::pair<QString, QColor>>& pictures = {})
+    explicit Core(const QList<std::pair<QString, QColor>>& pictures = {},
+                  std::unique_ptr<SettingsStorage> storage = nullptr)
+        : kept(std::move(storage)), core(folders, clock, desktop, kept.get())
     {
         QDir().mkpath(folders.libraryFolder());
         for (const auto& [name, colour] : pictures)
@@ -132,6 +137,12 @@ private slots:
     void aDueChangeWithTheBoxUncheckedAsksForTheSettings();
     void aPictureGoneIsTakenOffAndNamedOnceByNextToo();
     void quittingWritesTheListOnceAndEndsTheChanges();
+    void whatTheUserChoseIsKeptAndComesBackAtTheNextStart();
+    void changesThatRanStartAgainWhereTheWalkWas_data();
+    void changesThatRanStartAgainWhereTheWalkWas();
+    void aFirstStartKeepsNothingUntilSomethingChanges();
+    void settingsThatCannotBeKeptAreToldOnce_data();
+    void settingsThatCannotBeKeptAreToldOnce();
     void theLibraryIsListedAsItIsAtStart_data();
     void theLibraryIsListedAsItIsAtStart();
     void namesNoEntryCouldNameAreToldOfOnceAndLeftAlone();
@@ -622,6 +633,142 @@ void TestAppCore::quittingWritesTheListOnceAndEndsTheChanges()
     QVERIFY(!QFileInfo::exists(list));
     QCOMPARE(quitting.size(), 1);
     QVERIFY(f.told.isEmpty());
+}
+
+namespace {
+
+// The settings file of a program folder, read as the next start reads it.
+Kept keptIn(const QString& path)
+{
+    QString problem;
+    const auto stored = IniStorage(path).read(&problem);
+    return stored ? SettingsKeys::read(*stored) : Kept();
+}
+
+} // namespace
+
+void TestAppCore::whatTheUserChoseIsKeptAndComesBackAtTheNextStart()
+{
+    QTemporaryDir settingsFolder;
+    const QString file = settingsFolder.filePath("tapestrel.ini");
+    Settings chosen;
+    {
+        Core f({{"a.bmp", red}}, std::make_unique<IniStorage>(file));
+        QVERIFY(f.core.start());
+        QCOMPARE(f.core.settings(), Settings()); // nothing kept yet: a first start
+        f.settings = TimerTexts{false, true, "45", "30", "7:05"};
+        f.confirm();
+        f.core.chooseTimer(true);
+        Settings preferences = f.core.settings();
+        preferences.schedule.everyPictureOnce = true;
+        f.core.changeSettings(preferences);
+        chosen = f.core.settings();
+        QCOMPARE(keptIn(file).settings, chosen); // kept as it changed, not only at the end
+        QVERIFY(!keptIn(file).progress.changesRunning);
+        QVERIFY(f.told.isEmpty());
+    }
+    Core again({{"a.bmp", red}}, std::make_unique<IniStorage>(file));
+    QSignalSpy chosenBox(&again.core, &AppCore::timerChosenChanged);
+    QVERIFY(again.core.start());
+    QCOMPARE(again.core.settings(), chosen);
+    QCOMPARE(again.core.settings().schedule.interval.count(), 30 * 60 + 45);
+    QCOMPARE(again.core.settings().schedule.changeAt, QTime(7, 5));
+    QCOMPARE(chosenBox.size(), 1);
+    QVERIFY(chosenBox[0][0].toBool());
+    QVERIFY(!again.core.resumeChanges().done); // they were not running
+    QVERIFY(!again.core.changesRunning());
+}
+
+void TestAppCore::changesThatRanStartAgainWhereTheWalkWas_data()
+{
+    QTest::addColumn<bool>("deletedMeanwhile"); // the picture shown last was deleted while the program was not running
+    QTest::newRow("the walk goes on after the picture shown last") << false;
+    QTest::newRow("that picture deleted since: the walk goes on with the one after its place") << true;
+}
+
+void TestAppCore::changesThatRanStartAgainWhereTheWalkWas()
+{
+    QFETCH(bool, deletedMeanwhile);
+    QTemporaryDir settingsFolder;
+    const QString file = settingsFolder.filePath("tapestrel.ini");
+    const QList<std::pair<QString, QColor>> pictures{{"a.bmp", red}, {"b.bmp", green}, {"c.bmp", blue}};
+    {
+        Core f(pictures, std::make_unique<IniStorage>(file));
+        QVERIFY(f.core.start());
+        QVERIFY(f.startEvery("01"));
+        f.after(60);
+        f.after(60);
+        QCOMPARE(f.core.currentPath(), f.folders.entryPath("b.bmp"));
+        f.core.quit(); // Exit while they run
+        QCOMPARE(keptIn(file).progress.lastShown, QString("b.bmp"));
+        QVERIFY(keptIn(file).progress.changesRunning);
+    }
+    Core again(pictures, std::make_unique<IniStorage>(file));
+    if (deletedMeanwhile)
+        QVERIFY(QFile::remove(again.folders.entryPath("b.bmp")));
+    QVERIFY(again.core.start());
+    QSignalSpy started(&again.core, &AppCore::changesStarted);
+    QVERIFY(again.core.resumeChanges().done);
+    QCOMPARE(started.size(), 1);
+    QVERIFY(again.core.changesRunning());
+    QVERIFY(!again.core.resumeChanges().done); // once
+    again.after(60);
+    QCOMPARE(again.core.currentPath(), again.folders.entryPath("c.bmp"));
+    again.after(60);
+    QCOMPARE(again.core.currentPath(), again.folders.entryPath("a.bmp"));
+    QVERIFY(again.told.isEmpty());
+    // Stopped, they stay stopped at the start after.
+    again.ask(again.core.stopChanges());
+    QVERIFY(!keptIn(file).progress.changesRunning);
+}
+
+void TestAppCore::aFirstStartKeepsNothingUntilSomethingChanges()
+{
+    QTemporaryDir settingsFolder;
+    const QString file = settingsFolder.filePath("deeper/tapestrel.ini");
+    Core f({{"a.bmp", red}}, std::make_unique<IniStorage>(file));
+    QVERIFY(f.core.start());
+    QVERIFY(!f.core.resumeChanges().done);
+    f.ask(f.core.chooseEntry("a.bmp"));
+    f.ask(f.core.SetWallPaper());
+    QVERIFY(f.waitForWallpaper());
+    QVERIFY(!QFileInfo::exists(file));
+    f.core.chooseTimer(true);
+    QVERIFY(QFileInfo(file).isFile());
+    QVERIFY(keptIn(file).settings.timerChosen);
+}
+
+void TestAppCore::settingsThatCannotBeKeptAreToldOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a folder where the settings file should be: not read, told once") << "folder for file";
+    QTest::newRow("a file where the settings folder should be") << "file for folder";
+}
+
+void TestAppCore::settingsThatCannotBeKeptAreToldOnce()
+{
+    QFETCH(QString, how);
+    QTemporaryDir settingsFolder;
+    const QString folder = settingsFolder.filePath("tapestrel");
+    const QString file = folder + "/tapestrel.ini";
+    if (how == "folder for file")
+        QVERIFY(QDir().mkpath(file + "/inside"));
+    else
+        QVERIFY(TestPictures::writeBytes(folder, "a file"));
+    Core f({{"a.bmp", red}}, std::make_unique<IniStorage>(file));
+    QVERIFY(f.core.start());
+    QCOMPARE(f.core.settings(), Settings()); // the program starts, as a first start
+    QCOMPARE(f.told.size(), 1);
+    QVERIFY2(f.told[0].text.contains(QDir::toNativeSeparators(file)) && f.told[0].text.contains("cannot be read"),
+             qPrintable(f.told[0].text));
+    // Each change tries to keep the settings; the user hears that it could not once, not at every change.
+    f.core.chooseTimer(true);
+    f.core.chooseTimer(false);
+    f.settings.minutes = "5";
+    f.confirm();
+    QCOMPARE(f.told.size(), 2);
+    QVERIFY2(f.told[1].text.contains("could not be kept"), qPrintable(f.told[1].text));
+    QCOMPARE(f.core.settings().schedule.interval.count(), 5 * 60); // in force all the same
 }
 
 void TestAppCore::theLibraryIsListedAsItIsAtStart_data()

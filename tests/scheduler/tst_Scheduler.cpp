@@ -107,6 +107,10 @@ private slots:
     void nextAndPreviousFollowTheSettingsInForce_data();
     void nextAndPreviousFollowTheSettingsInForce();
     void nextAndPreviousLeaveTheScheduleAlone();
+    void aShuffledRoundShowsEveryPictureOnce_data();
+    void aShuffledRoundShowsEveryPictureOnce();
+    void aShuffledRoundGoesOnAfterARestart();
+    void picturesComingAndGoingInARound();
 };
 
 void TestScheduler::defaultsChangeEveryTenMinutesInOrder()
@@ -790,6 +794,131 @@ void TestScheduler::nextAndPreviousLeaveTheScheduleAlone()
     QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerTexts(), three).position, 1);
     QVERIFY(!scheduler.isRunning());
     QCOMPARE(scheduler.step(Scheduler::Step::Next, TimerTexts(), QStringList()).position, std::nullopt);
+}
+
+namespace {
+
+Schedule shuffled()
+{
+    Schedule schedule;
+    schedule.interval = std::chrono::seconds(1);
+    schedule.order = Schedule::Order::Random;
+    schedule.everyPictureOnce = true;
+    return schedule;
+}
+
+QStringList names(int count)
+{
+    QStringList list;
+    for (int n = 0; n < count; ++n)
+        list << QStringLiteral("p%1.jpg").arg(n, 3, 10, QChar(u'0'));
+    return list;
+}
+
+// The pictures `steps` next changes show, one second apart.
+QStringList showN(Scheduler& scheduler, ManualClock& clock, const Schedule& schedule, const QStringList& entries,
+                  int steps)
+{
+    QStringList shown;
+    for (int n = 0; n < steps; ++n) {
+        clock.advance(1);
+        const Scheduler::Decision decision = scheduler.check(schedule, entries);
+        shown << (decision.position ? entries.at(*decision.position) : QString());
+    }
+    return shown;
+}
+
+} // namespace
+
+void TestScheduler::aShuffledRoundShowsEveryPictureOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("two pictures") << 2;
+    QTest::newRow("seven pictures") << 7;
+    QTest::newRow("a hundred pictures") << 100;
+}
+
+void TestScheduler::aShuffledRoundShowsEveryPictureOnce()
+{
+    QFETCH(int, count);
+    const QStringList entries = names(count);
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(shuffled()), QString());
+    QStringList previousRound;
+    for (int round = 0; round < 6; ++round) {
+        const QStringList shown = showN(scheduler, clock, shuffled(), entries, count);
+        QStringList sorted = shown;
+        sorted.sort();
+        QCOMPARE(sorted, entries); // each once
+        if (!previousRound.isEmpty()) {
+            QVERIFY2(shown.first() != previousRound.last(), "the same picture twice in a row across a round's edge");
+            if (count > 2)
+                QVERIFY(shown != previousRound); // a new shuffle each round
+        }
+        previousRound = shown;
+    }
+}
+
+void TestScheduler::aShuffledRoundGoesOnAfterARestart()
+{
+    const QStringList entries = names(20);
+    ManualClock clock(at(13, 14, 0));
+    QStringList first;
+    Progress kept;
+    {
+        Scheduler scheduler(clock);
+        QCOMPARE(scheduler.start(shuffled()), QString());
+        first = showN(scheduler, clock, shuffled(), entries, 8);
+        kept = scheduler.progress();
+    }
+    QCOMPARE(kept.lastShown, first.last());
+    Scheduler later(clock);
+    later.resume(kept);
+    QCOMPARE(later.start(shuffled()), QString());
+    const QStringList rest = showN(later, clock, shuffled(), entries, 12);
+    QStringList round = first + rest;
+    round.sort();
+    QCOMPARE(round, entries); // the round went on where it was: the twelve not yet shown
+    // The next one starts a new round, not with the picture shown last.
+    QVERIFY(showN(later, clock, shuffled(), entries, 1).first() != rest.last());
+}
+
+void TestScheduler::picturesComingAndGoingInARound()
+{
+    QStringList entries = names(10);
+    ManualClock clock(at(13, 14, 0));
+    Scheduler scheduler(clock);
+    QCOMPARE(scheduler.start(shuffled()), QString());
+    QStringList shown = showN(scheduler, clock, shuffled(), entries, 4);
+    const quint64 round = scheduler.progress().roundSeed;
+    // Of those not shown yet, one is deleted behind the list's back and one leaves the list; two pictures are new.
+    QStringList waiting = entries;
+    for (const QString& name : std::as_const(shown))
+        waiting.removeAll(name);
+    const QString goneBehind = waiting.at(0);
+    const QString leftList = waiting.at(1);
+    entries.removeAll(leftList);
+    entries << "new1.jpg" << "new2.jpg";
+    const Scheduler::Presence present = [&](const QString& name) { return name != goneBehind; };
+    QStringList gone;
+    for (;;) {
+        clock.advance(1);
+        const Scheduler::Decision decision = scheduler.check(shuffled(), entries, present);
+        if (scheduler.progress().roundSeed != round)
+            break; // the next round began
+        gone << decision.gone;
+        QVERIFY(decision.position);
+        shown << entries.at(*decision.position);
+    }
+    // Within the round none came twice, none gone; every one of the first ten still there came, once.
+    QCOMPARE(shown.size(), int(QSet<QString>(shown.cbegin(), shown.cend()).size()));
+    QVERIFY(!shown.contains(goneBehind) && !shown.contains(leftList));
+    for (const QString& name : names(10)) {
+        if (name != goneBehind && name != leftList)
+            QVERIFY2(shown.contains(name), qPrintable(name));
+    }
+    QCOMPARE(gone, QStringList{goneBehind});
 }
 
 QTEST_GUILESS_MAIN(TestScheduler)
