@@ -3,6 +3,7 @@
 
 #include "core/app/AppCore.h"
 #include "core/library/LibraryWatch.h"
+#include "core/scheduler/TimerRules.h"
 #include "ui/library/PictureList.h"
 #include "ui/main_window/SchedulerController.h"
 #include "ui/scheduler/frmTimer.h"
@@ -127,6 +128,7 @@ private slots:
     void picturesAnotherProgramAddsAndDeletesJoinAndLeaveTheWalk();
     void oneFailureMessageAtATime();
     void anEmptyLibraryChangesNothingQuietly();
+    void theSettingsWindowOpensOnTheSettingsKept();
     void settingsSpoiltWhileRunningChangeNothingAndSayNothing();
     void aChangeChecksTheBoxAgainAndBringsUpTheSettings();
     void exitWithTheSettingsOpenEndsEverything();
@@ -540,6 +542,29 @@ void TestSchedulerController::exitWithTheSettingsOpenEndsEverything()
     QVERIFY(!f.form->isVisible());
     QVERIFY(!f.core->tmrRnd.isActive());
     QVERIFY(!f.core->scheduler().isRunning());
+}
+
+void TestSchedulerController::theSettingsWindowOpensOnTheSettingsKept()
+{
+    Fixture f({{"a.bmp", red}});
+    // As an earlier run left them: every 30 minutes and 5 seconds, at random, and a time of day given.
+    Schedule kept;
+    kept.interval = std::chrono::seconds(30 * 60 + 5);
+    kept.order = Schedule::Order::Random;
+    kept.mode = Schedule::Mode::TimeOfDay;
+    kept.changeAt = QTime(7, 45);
+    f.core->changeSchedule(kept);
+    QTest::mouseClick(f.form->chkRnd, Qt::LeftButton, {}, QPoint(8, f.form->chkRnd->height() / 2));
+    frmTimer& window = f.settings();
+    QCOMPARE(window.txtChange2->text(), QString("30"));
+    QCOMPARE(window.txtChange->text(), QString("05"));
+    QVERIFY(window.optRnd->isChecked() && !window.optOrder->isChecked());
+    QVERIFY(window.chkTime->isChecked() && !window.chkMin->isChecked());
+    QCOMPARE(TimerRules::timeOfDay(window.txtDate->text()), std::optional<QTime>(QTime(7, 45)));
+    QVERIFY(!window.dateClockRunning()); // the time kept stays; it does not follow the clock
+    // Confirmed unchanged, it is the same schedule.
+    QTest::mouseClick(window.cmdOK, Qt::LeftButton);
+    QCOMPARE(f.core->settings().schedule, kept);
 }
 
 QTEST_MAIN(TestSchedulerController)
