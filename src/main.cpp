@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/FontWarmUp.h"
 #include "platform/SettingsStorage.h"
+#include "platform/TerminationRequests.h"
 #include "platform/WallpaperSetter.h"
 #include "ui/dialogs/QtDialogs.h"
 #include "ui/main_window/AppServices.h"
@@ -157,6 +158,9 @@ int main(int argc, char** argv)
                      [] { QApplication::setWindowIcon(applicationIcon()); });
     QObject::connect(&core, &AppCore::quitting, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
+    // Ended by the system (a log-out, a shut-down), it ends as "Exit" does: the list and the settings are kept.
+    TerminationRequests ends;
+    QObject::connect(&ends, &TerminationRequests::requested, &core, &AppCore::quit);
     CoreCommands commands(core);
     QObject::connect(&commands, &CoreCommands::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
     instance.setRequestHandler(

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The restart trial: the timer set once, Tapestrel ended while the changes run; started again with no click, it goes
 to the notification area and the wallpaper goes on changing, in order, after the picture it showed last. Stopped,
-it stays stopped at the next start."""
+it stays stopped at the next start. Ended by the system (SIGTERM, as at a log-out), it resumes as after "Exit"."""
 import os
 import subprocess
 import sys
@@ -93,6 +93,17 @@ def main(binary):
     status, out = command(program, "--status")
     check("--status says the changes run and resume", "Changes: running" in out and
           "Changes resume at the next start: yes" in out)
+
+    # Ended by the system, as at a log-out or a shut-down: they resume all the same.
+    program.process.terminate()
+    wait_ended(program)
+    check("ended by SIGTERM, it kept that the changes were running", kept(folder).get("ChangesRunning") == "true")
+    last = kept(folder).get("LastShown")
+    after = {"a.bmp": "b.bmp", "b.bmp": "c.bmp", "c.bmp": "a.bmp"}[last]
+    program.start()
+    wait_until("the icon in the notification area", trayhelpers.trayer_icons)
+    wait_until(f"the change after {last}, to {after}", lambda: shows(after), timeout=8)
+    check("after a shut-down too, the changes go on where they were", True)
 
     # Stopped, they stay stopped.
     status, _ = command(program, "--stop")
