@@ -206,7 +206,7 @@ bool AppCore::addFile(const QString& sel)
         return false;
     }
 
-    showPicture(*picture, sel);
+    showPicture(*picture, shownPath);
     m_library.refresh();
     emit pictureAdded(bare);
     return true;
