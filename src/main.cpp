@@ -18,21 +18,14 @@
 #include <QDir>
 #include <QIcon>
 
-#include <cstdio>
-
 namespace {
+
+using CallerConsole::Stream;
 
 void describe()
 {
     QCoreApplication::setApplicationName(QStringLiteral("tapestrel"));
     QCoreApplication::setApplicationVersion(QString::fromUtf16(TapestrelVersion));
-}
-
-void print(FILE* stream, const QString& text)
-{
-    if (text.isEmpty())
-        return;
-    std::fputs(qPrintable(text.endsWith(u'\n') ? text : text + u'\n'), stream);
 }
 
 // A later start with an option: no window, only the request to the running Tapestrel and its answer.
@@ -42,23 +35,25 @@ int request(const Invocation& invocation)
     const QString socket = SingleInstance::socketPath(folders.data, SingleInstance::defaultRuntimeFolder());
     if (socket.isEmpty()) {
         // The running program listens in the same place, so it has none either.
-        print(stderr, QObject::tr("Tapestrel cannot be reached: there is no private runtime folder ($XDG_RUNTIME_DIR)."));
+        CallerConsole::write(
+            Stream::Error,
+            QObject::tr("Tapestrel cannot be reached: there is no private runtime folder ($XDG_RUNTIME_DIR)."));
         return 1;
     }
     const RemoteClient client(socket);
     if (!client.running()) {
         if (!startsProgram(invocation.request.verb)) {
-            print(stderr, QObject::tr("Tapestrel is not running."));
+            CallerConsole::write(Stream::Error, QObject::tr("Tapestrel is not running."));
             return 1;
         }
         QString problem;
         if (!client.startProgram(QCoreApplication::applicationFilePath(), {}, RemoteClient::startBound, &problem)) {
-            print(stderr, problem);
+            CallerConsole::write(Stream::Error, problem);
             return 1;
         }
     }
     const Remote::Reply reply = client.send(invocation.request, RemoteClient::replyBound);
-    print(reply.ok ? stdout : stderr, reply.message);
+    CallerConsole::write(reply.ok ? Stream::Output : Stream::Error, reply.message);
     return reply.ok ? 0 : 1;
 }
 
@@ -79,11 +74,11 @@ int main(int argc, char** argv)
         case Invocation::Kind::Help:
         case Invocation::Kind::Version:
             // Formatted now, with the program's name and version known.
-            print(stdout, parseCommandLine(arguments, QDir::currentPath()).text);
+            CallerConsole::write(Stream::Output, parseCommandLine(arguments, QDir::currentPath()).text);
             return 0;
         default:
-            print(stderr, invocation.text + QStringLiteral("\n") +
-                              QObject::tr("Try \"tapestrel --help\" for the options."));
+            CallerConsole::write(Stream::Error, invocation.text + QStringLiteral("\n") +
+                                                    QObject::tr("Try \"tapestrel --help\" for the options."));
             return 2;
         }
     }
