@@ -201,7 +201,7 @@ rm -f "$zip"
 } >"$build/package/install-files.nsh"
 {
     find "$stage" -type f -printf '%P\n' | sort | while read -r file; do
-        printf 'Delete "$INSTDIR\\%s"\n' "${file//\//\\}"
+        printf '!insertmacro REMOVE_FILE "%s"\n' "${file//\//\\}"
     done
     find "$stage" -mindepth 1 -type d -printf '%P\n' | sort -r | while read -r dir; do
         printf 'RMDir "$INSTDIR\\%s"\n' "${dir//\//\\}"
