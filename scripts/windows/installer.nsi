@@ -50,6 +50,12 @@ FunctionEnd
 
 Function un.onInit
     SetRegView 64
+    ; Pointed at another folder (a "_?=" of the wrong spelling) it would find nothing to remove and then drop the
+    ; uninstall entry of the program that stays.
+    ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+        MessageBox MB_OK|MB_ICONSTOP "Tapestrel is not installed in $INSTDIR." /SD IDOK
+        Abort
+    ${EndIf}
 FunctionEnd
 
 ; A running Tapestrel holds its program file and DLLs, which can then be neither replaced nor removed. It is asked
