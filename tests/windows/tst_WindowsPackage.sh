@@ -130,8 +130,8 @@ readme=$here/README.txt
 [ -f "$readme" ] || fail "the zip holds no README.txt"
 [ -z "$(find "$unpacked" -iname '*.md')" ] || fail "the zip holds Markdown: $(find "$unpacked" -iname '*.md')"
 lines=$(wc -l <"$readme")
-[ "$lines" -gt 10 ] && [ "$(grep -c $'\r$' "$readme")" = "$lines" ] && [ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] ||
-    fail "README.txt does not end each of its $lines lines with CR LF"
+[ "$lines" -gt 10 ] && [ "$(grep -c $'\r$' "$readme")" = "$lines" ] &&
+    [ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "README.txt does not end each of its $lines lines with CR LF"
 grep -nE '^#|```|\]\(|^\|' "$readme" && fail "README.txt is written in Markdown"
 # It explains every option the program takes (Qt's own --help-all aside), and where an installed program keeps
 # the library.
@@ -279,10 +279,13 @@ shortcut() { find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/*' -name 'Th
 # The program ended by another (the installer, the uninstaller) and how it ended.
 ended_by() {
     wait_for 30 gone || fail "$1 left the running program running"
-    wait "$program"; local status=$?
-    program=
-    [ "$status" = 0 ] || fail "the program ended with status $status when $1 asked it to"
+    if [ -z "$started_by_installer" ]; then
+        wait "$program"; local status=$?
+        [ "$status" = 0 ] || fail "the program ended with status $status when $1 asked it to"
+    fi
+    program= started_by_installer=
 }
+started_by_installer=
 
 install ""
 [ -f "$installed/tapestrel.exe" ] || fail "no tapestrel.exe in C:\\Program Files\\Tapestrel"
@@ -337,9 +340,25 @@ uninstall
 install_location | grep -q . && fail "run again, the uninstaller left its registry key"
 echo "ok: run again once the file is free, the uninstaller removes the rest"
 
+echo "--- the installer's pages to the end, where \"Run Tapestrel\" starts the program"
+"$wine32" "$setup" >"$T/setup-pages.log" 2>&1 &
+installer=$!
+setup_window() { xdotool search --onlyvisible --name "^The Tapestrel $version Setup" 2>/dev/null | head -n1; }
+has_setup_window() { [ -n "$(setup_window)" ]; }
+wait_for 60 has_setup_window || fail "the installer's window did not appear"
+# Enter presses each page's default button: "Install" on the first; once the files are in, the last page comes by
+# itself, and there "Finish", with "Run Tapestrel" ticked as it comes.
+xdotool windowactivate --sync "$(setup_window)" key Return
+has_install_location() { install_location | grep -q .; }
+wait_for 120 has_install_location || fail "the installer's first page did not install"
+sleep 2 # the last page's turn; a window that is not there yet would take the key for nothing
+xdotool windowactivate --sync "$(setup_window)" key Return
+wait "$installer" || fail "the installer ended with status $?"
+wait_for 60 has_window || fail "\"Run Tapestrel\" on the installer's last page did not start the program"
+program=$(xdotool getwindowpid "$(window)") started_by_installer=1
+echo "ok: the installer's last page started the program"
+
 echo "--- the uninstaller while the installed program runs"
-install "again"
-start "C:\\Program Files\\Tapestrel\\tapestrel.exe" "$T/installed-run3.log"
 : >"$roaming_data/wallppr.txt" # only the program's own saving at its end fills it again
 uninstall
 ended_by "the uninstaller"
