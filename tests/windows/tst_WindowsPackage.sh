@@ -131,7 +131,8 @@ readme=$here/README.txt
 [ -z "$(find "$unpacked" -iname '*.md')" ] || fail "the zip holds Markdown: $(find "$unpacked" -iname '*.md')"
 lines=$(wc -l <"$readme")
 [ "$lines" -gt 10 ] && [ "$(grep -c $'\r$' "$readme")" = "$lines" ] &&
-    [ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "README.txt does not end each of its $lines lines with CR LF"
+    [ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] ||
+    fail "README.txt does not end each of its $lines lines with CR LF"
 grep -nE '^#|```|\]\(|^\|' "$readme" && fail "README.txt is written in Markdown"
 # It explains every option the program takes (Qt's own --help-all aside), and where an installed program keeps
 # the library.
@@ -139,7 +140,8 @@ cli --help
 options=$(grep -oE -- '--[a-z]+' <<<"$out" | grep -vx -- --help-all | sort -u)
 [ "$(wc -w <<<"$options")" -gt 5 ] || fail "tapestrel.exe --help names too few options: $out"
 for option in $options; do grep -qF -- "$option" "$readme" || fail "README.txt does not explain $option"; done
-grep -qF '%APPDATA%\tapestrel\' "$readme" || fail "README.txt does not say where the installed program keeps the library"
+grep -qF '%APPDATA%\tapestrel\' "$readme" ||
+    fail "README.txt does not say where the installed program keeps the library"
 echo "ok: README.txt is plain text with CR LF line ends and explains every option"
 # The manifest is resource 1 of type 24 (RT_MANIFEST); windres prints it as lines of C strings.
 resources=$(x86_64-w64-mingw32-windres -i "$here/tapestrel.exe" -O rc) || fail "cannot read the program's resources"
@@ -231,7 +233,8 @@ folder=$(cd "$T/pictures" && pwd -P)
 expected=$(printf 'Picture: Z:%s\\%s\r\nChanges: stopped\r\nNext change: none\r\nDesktop: Windows\r\n' \
     "${folder//\//\\}" "$name" | od -An -tx1)
 [ "$(od -An -tx1 <"$T/status.bytes")" = "$expected" ] ||
-    fail "--status wrote '$(cat -v "$T/status.bytes")' into a pipe, not the UTF-8 of: Picture: Z:${folder//\//\\}\\$name ..."
+    fail "--status wrote '$(cat -v "$T/status.bytes")' into a pipe," \
+         "not the UTF-8 of: Picture: Z:${folder//\//\\}\\$name ..."
 echo "ok: --status writes UTF-8 into a pipe: $(head -n1 "$T/status.bytes" | tr -d '\r')"
 # Started from a terminal, the program has a console (Wine's stands for the terminal and writes UTF-8 to it): the
 # same line arrives whole, whatever the console's code page. The terminal is wide, so that no line wraps.
@@ -307,7 +310,8 @@ wait_for 10 test -f "$roaming_data/wallppr.txt" || fail "no wallppr.txt in the u
 [ -e "$installed/Images" ] || [ -e "$installed/wallppr.txt" ] && fail "the installed program made its library in Program Files"
 echo "ok: the installed program keeps its library in the user's data folder"
 convert -size 8x6 xc:green "BMP3:$roaming_data/Images/garden.bmp" || fail "cannot make a picture"
-wait_for 10 "$wine64" 'C:\Program Files\Tapestrel\tapestrel.exe' --status || fail "the installed program does not answer"
+wait_for 10 "$wine64" 'C:\Program Files\Tapestrel\tapestrel.exe' --status ||
+    fail "the installed program does not answer"
 listed_garden="$(printf 'garden.bmp\r\n')"
 
 echo "--- the installer run again while the installed program runs"
