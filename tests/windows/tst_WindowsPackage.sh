@@ -230,9 +230,9 @@ expect_cli 0 "" "" --set "$name"
 (cd "$T/pictures" && timeout 60 "$wine64" "$here/tapestrel.exe" --status | cat >"$T/status.bytes"
  exit "${PIPESTATUS[0]}") || fail "--status into a pipe failed"
 folder=$(cd "$T/pictures" && pwd -P)
-expected=$(printf 'Picture: Z:%s\\%s\r\nChanges: stopped\r\nNext change: none\r\nDesktop: Windows\r\n' \
+written=$(printf 'Picture: Z:%s\\%s\r\nChanges: stopped\r\nNext change: none\r\nDesktop: Windows\r\n' \
     "${folder//\//\\}" "$name" | od -An -tx1)
-[ "$(od -An -tx1 <"$T/status.bytes")" = "$expected" ] ||
+[ "$(od -An -tx1 <"$T/status.bytes")" = "$written" ] ||
     fail "--status wrote '$(cat -v "$T/status.bytes")' into a pipe," \
          "not the UTF-8 of: Picture: Z:${folder//\//\\}\\$name ..."
 echo "ok: --status writes UTF-8 into a pipe: $(head -n1 "$T/status.bytes" | tr -d '\r')"
