@@ -10,11 +10,10 @@ exe=$1; shift
 : "${TAPESTREL_WINE_PREFIX:?the Wine prefix of this test run}" "${TAPESTREL_TEST_TMP:?run it through tests/support/isolate.sh}"
 wine64=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
 [ -x "$wine64" ] || { echo "FAIL: $wine64 is missing (scripts/install-deps.sh windows-build installs Wine)"; exit 1; }
-# Captions are fitted against the fonts Wine gives Windows programs in place of Windows' own (Tahoma's metrics);
-# without them Wine falls back to whatever fonts the machine has, and the window tests would measure those.
-[ -f /usr/share/wine/fonts/tahoma.ttf ] ||
-    { echo "FAIL: Wine's fonts are missing (fonts-wine; scripts/install-deps.sh test-windows installs them)"; exit 1; }
 export WINEPREFIX=$TAPESTREL_WINE_PREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+# Windows' own metrics, not the machine's fonts (wine_fonts.sh, run when the prefix was made).
+[ -e "$WINEPREFIX/drive_c/windows/Fonts/tahoma.ttf" ] ||
+    { echo "FAIL: the Wine prefix $WINEPREFIX has no Tahoma in C:\windows\Fonts (tests/support/wine_fonts.sh)"; exit 1; }
 export LC_ALL=C.UTF-8
 platform=${TAPESTREL_WINE_QPA:-offscreen}
 if [ "$platform" = windows ]; then

@@ -25,9 +25,6 @@ fail() { echo "FAIL: $*"; exit 1; }
 for needed in "$zip" "$setup" "$query" "$hold" "$wine64" "$wine32" "$wineserver"; do
     [ -e "$needed" ] || fail "$needed is missing (scripts/build-windows.sh makes the package)"
 done
-# The window is drawn with the fonts Wine gives Windows programs, as Windows would draw it.
-[ -f /usr/share/wine/fonts/tahoma.ttf ] ||
-    fail "Wine's fonts are missing (fonts-wine; scripts/install-deps.sh test-windows installs them)"
 : "${TAPESTREL_TEST_TMP:?run it through tests/support/isolate.sh --wm}" "${DISPLAY:?run it through tests/support/isolate.sh --wm}"
 T=$TAPESTREL_TEST_TMP
 # No Mono or Gecko prompts, and no menu entries written into the (temporary) home.
@@ -113,6 +110,8 @@ registry_wallpaper() {
 
 started=$SECONDS
 env -u DISPLAY "$wine64" wineboot --init >/dev/null 2>&1 && "$wineserver" -w
+# The window drawn with the fonts Wine gives Windows programs, as Windows would draw it.
+"$(dirname "$0")/../support/wine_fonts.sh" "$WINEPREFIX" || exit 1
 echo "Wine prefix made in $((SECONDS - started)) s"
 users=$WINEPREFIX/drive_c/users/$(id -un)
 [ -d "$users" ] || users=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
