@@ -111,7 +111,7 @@ registry_wallpaper() {
 started=$SECONDS
 env -u DISPLAY "$wine64" wineboot --init >/dev/null 2>&1 && "$wineserver" -w
 # The window drawn with the fonts Wine gives Windows programs, as Windows would draw it.
-"$(dirname "$0")/../support/wine_fonts.sh" "$WINEPREFIX" || exit 1
+env -u DISPLAY "$(dirname "$0")/../support/wine_fonts.sh" "$WINEPREFIX" || exit 1
 echo "Wine prefix made in $((SECONDS - started)) s"
 users=$WINEPREFIX/drive_c/users/$(id -un)
 [ -d "$users" ] || users=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
