@@ -20,28 +20,14 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
-# apt-get source needs a deb-src entry for the archive the system's packages come from.
+# apt-get source needs a deb-src entry for the archive the system's packages come from: the one apt's own sources
+# name for this release, never a host of our choosing.
 ensure_source_archive() {
     apt-get source --print-uris qt6-base >/dev/null 2>&1 && return
-    local id codename uri components keyring
-    id=$(. /etc/os-release && echo "$ID")
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    case $id in
-        ubuntu) uri=http://archive.ubuntu.com/ubuntu; components="main universe"
-                keyring=/usr/share/keyrings/ubuntu-archive-keyring.gpg ;;
-        *)      uri=http://deb.debian.org/debian; components=main
-                keyring=/usr/share/keyrings/debian-archive-keyring.gpg ;;
-    esac
-    # Prefer the mirror the system already uses.
-    local configured
-    configured=$( { grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{print $2}'
-                    grep -hs '^deb ' /etc/apt/sources.list | sed -e 's/\[[^]]*\]//' | awk '{print $2}'; } |
-                  grep -E '/(debian|ubuntu)/?$' | grep -v security | head -n1 || true)
-    [ -z "$configured" ] || uri=$configured
-    echo "Adding the source archive $uri $codename ($components) to apt's sources"
-    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\nSigned-By: %s\n' \
-        "$uri" "$codename" "$components" "$keyring" |
-        "${sudo[@]}" tee /etc/apt/sources.list.d/tapestrel-sources.sources >/dev/null
+    local entry
+    entry=$("$here/windows/source-archive.sh") || exit 1
+    echo "Adding the source archive $(sed -n 's/^URIs: //p' <<<"$entry") to apt's sources"
+    printf '%s\n' "$entry" | "${sudo[@]}" tee /etc/apt/sources.list.d/tapestrel-sources.sources >/dev/null
     "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 -o Acquire::Retries=3 -qq update
 }
 
@@ -197,7 +183,8 @@ while [ ${#pending[@]} -gt 0 ]; do
     done
 done
 find "$stage" -name '*.dll' -o -name '*.exe' | xargs $triplet-strip --strip-unneeded
-cp "$root/README.md" "$stage/README.txt"
+# The user's readme, not the developers': plain text with Windows line ends, which every editor there shows.
+sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$root/scripts/windows/README.txt" >"$stage/README.txt"
 
 zip=$build/Tapestrel-$version-win64.zip
 rm -f "$zip"
@@ -214,7 +201,7 @@ rm -f "$zip"
 } >"$build/package/install-files.nsh"
 {
     find "$stage" -type f -printf '%P\n' | sort | while read -r file; do
-        printf 'Delete "$INSTDIR\\%s"\n' "${file//\//\\}"
+        printf '!insertmacro REMOVE_FILE "%s"\n' "${file//\//\\}"
     done
     find "$stage" -mindepth 1 -type d -printf '%P\n' | sort -r | while read -r dir; do
         printf 'RMDir "$INSTDIR\\%s"\n' "${dir//\//\\}"

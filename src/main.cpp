@@ -21,9 +21,9 @@
 #include <QDir>
 #include <QIcon>
 
-#include <cstdio>
-
 namespace {
+
+using CallerConsole::Stream;
 
 void describe()
 {
@@ -31,14 +31,8 @@ void describe()
     QCoreApplication::setApplicationVersion(QString::fromUtf16(TapestrelVersion));
 }
 
-void print(FILE* stream, const QString& text)
-{
-    if (text.isEmpty())
-        return;
-    // The answer may name a file whose name holds control characters.
-    const QString shown = printable(text, true);
-    std::fputs(qPrintable(shown.endsWith(u'\n') ? shown : shown + u'\n'), stream);
-}
+// The answer may name a file whose name holds control characters: they are shown escaped.
+void print(Stream stream, const QString& text) { CallerConsole::write(stream, printable(text, true)); }
 
 // How long a request waits for its answer. Tests that talk to a program which never answers may shorten it through
 // the environment; nobody can make it longer.
@@ -60,7 +54,7 @@ int request(const Invocation& invocation)
     if (!unguarded.isEmpty()) {
         // The running program would listen in the same place, so it could not either: nothing can be asked, and a
         // program started for the request could not be reached.
-        print(stderr, QObject::tr("Tapestrel cannot be reached: the single-instance guard cannot be made because %1.")
+        print(Stream::Error, QObject::tr("Tapestrel cannot be reached: the single-instance guard cannot be made because %1.")
                           .arg(unguarded));
         return 1;
     }
@@ -70,22 +64,22 @@ int request(const Invocation& invocation)
         break;
     case RemoteClient::Presence::NotAnswering:
         // Another start would take over the socket of one that may still wake up: two programs on one library.
-        print(stderr, RemoteClient::notAnsweringMessage());
+        print(Stream::Error, RemoteClient::notAnsweringMessage());
         return 1;
     case RemoteClient::Presence::NotRunning:
         if (!startsProgram(invocation.request.verb)) {
-            print(stderr, QObject::tr("Tapestrel is not running."));
+            print(Stream::Error, QObject::tr("Tapestrel is not running."));
             return 1;
         }
         QString problem;
         if (!client.startProgram(QCoreApplication::applicationFilePath(), {}, RemoteClient::startBound, &problem)) {
-            print(stderr, problem);
+            print(Stream::Error, problem);
             return 1;
         }
         break;
     }
     const Remote::Reply reply = client.send(invocation.request, replyBound());
-    print(reply.ok ? stdout : stderr, reply.message);
+    print(reply.ok ? Stream::Output : Stream::Error, reply.message);
     return reply.ok ? 0 : 1;
 }
 
@@ -106,11 +100,11 @@ int main(int argc, char** argv)
         case Invocation::Kind::Help:
         case Invocation::Kind::Version:
             // Formatted now, with the program's name and version known.
-            print(stdout, parseCommandLine(arguments, QDir::currentPath()).text);
+            CallerConsole::write(Stream::Output, parseCommandLine(arguments, QDir::currentPath()).text);
             return 0;
         default:
-            print(stderr, invocation.text + QStringLiteral("\n") +
-                              QObject::tr("Try \"tapestrel --help\" for the options."));
+            CallerConsole::write(Stream::Error, invocation.text + QStringLiteral("\n") +
+                                                    QObject::tr("Try \"tapestrel --help\" for the options."));
             return 2;
         }
     }

@@ -1,20 +1,26 @@
-; The Tapestrel installer: the program under Program Files for every user, a Start-menu entry, and an uninstaller
-; that removes the program's own files only. Each user's library stays in that user's data folder.
+; The Tapestrel installer: the program under Program Files for every user, a Start-menu entry, "tapestrel" known to
+; the Run box, and an uninstaller that removes the program's own files only. Each user's library stays in that
+; user's data folder.
 ; makensis -DVERSION=x.y.z -DMAKER=name -DFILES=folder -DOUTFILE=setup.exe -DICON=tapestrel.ico installer.nsi
 ; FILES holds Tapestrel-VERSION (the files) and the lists install-files.nsh and uninstall-files.nsh.
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+
 !define KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tapestrel"
+; Where the Run box and ShellExecute look up a program typed without its folder.
+!define APP_PATH "Software\Microsoft\Windows\CurrentVersion\App Paths\tapestrel.exe"
+!define PROGRAM "$INSTDIR\tapestrel.exe"
 
 Name "The Tapestrel ${VERSION}"
 OutFile "${OUTFILE}"
-Icon "${ICON}"
-UninstallIcon "${ICON}"
 InstallDir "$PROGRAMFILES64\Tapestrel"
 InstallDirRegKey HKLM "${KEY}" "InstallLocation"
 ShowInstDetails show
+ShowUninstDetails show
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "ProductName" "The Tapestrel"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
@@ -23,10 +29,20 @@ VIAddVersionKey /LANG=1033 "FileDescription" "The Tapestrel ${VERSION} setup"
 VIAddVersionKey /LANG=1033 "CompanyName" "${MAKER}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "${MAKER}"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Run Tapestrel"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunTapestrel
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; The program files the uninstaller could not remove, one a line.
+Var Remaining
 
 Function .onInit
     SetRegView 64
@@ -34,18 +50,80 @@ FunctionEnd
 
 Function un.onInit
     SetRegView 64
+    ; Pointed at another folder (a "_?=" of the wrong spelling) it would find nothing to remove and then drop the
+    ; uninstall entry of the program that stays.
+    ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+        MessageBox MB_OK|MB_ICONSTOP "Tapestrel is not installed in $INSTDIR." /SD IDOK
+        Abort
+    ${EndIf}
+FunctionEnd
+
+; A running Tapestrel holds its program file and DLLs, which can then be neither replaced nor removed. It is asked
+; to end as its own "--quit" does (its list is saved first; one that does not run says so and nothing happens), and
+; the program file is then deleted as soon as it can be, which is the sign that no program of this folder runs any
+; more. When it cannot be, the user is asked to end Tapestrel and retry; with nobody to ask (/S), or when the user
+; cancels, the function pushes "stuck", else "free".
+!macro FREE_PROGRAM un
+Function ${un}FreeProgram
+    ${IfNot} ${FileExists} "${PROGRAM}"
+        Push free
+        Return
+    ${EndIf}
+    ${Do}
+        ExecWait '"${PROGRAM}" --quit'
+        ; It answers before it ends, and then has a few seconds to hand over the wallpaper it was setting.
+        StrCpy $0 0
+        ${Do}
+            Delete "${PROGRAM}"
+            ${IfNot} ${FileExists} "${PROGRAM}"
+                Push free
+                Return
+            ${EndIf}
+            IntOp $0 $0 + 1
+            ${If} $0 > 20
+                ${ExitDo}
+            ${EndIf}
+            Sleep 500
+        ${Loop}
+        ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Tapestrel is still running from $INSTDIR and did not end when asked.$\r$\n$\r$\nEnd it ($\"Exit$\" in its window, or in the menu of its icon in the notification area), then choose Retry." /SD IDCANCEL IDRETRY`
+            Push stuck
+            Return
+        ${EndIf}
+    ${Loop}
+FunctionEnd
+!macroend
+!insertmacro FREE_PROGRAM ""
+!insertmacro FREE_PROGRAM "un."
+
+; The installer runs as an administrator, and Tapestrel must run as the user who logged on: with that user's
+; library and on that user's desktop. Explorer runs as that user, so it is handed the program. Wine has no
+; administrator apart from the user (and its Explorer starts no programs), so there the program is started itself.
+Function RunTapestrel
+    System::Call 'kernel32::GetModuleHandle(t "ntdll.dll") p.r0'
+    System::Call 'kernel32::GetProcAddress(p r0, m "wine_get_version") p.r1'
+    ${If} $1 <> 0
+        Exec '"${PROGRAM}"'
+    ${Else}
+        Exec '"$WINDIR\explorer.exe" "${PROGRAM}"'
+    ${EndIf}
 FunctionEnd
 
 Section "Tapestrel"
     SetShellVarContext all
+    Call FreeProgram
+    Pop $0
+    ${If} $0 != free
+        Abort "Tapestrel still runs from $INSTDIR, so it cannot be replaced. Nothing was installed."
+    ${EndIf}
     SetOutPath "$INSTDIR"
     !include "${FILES}/install-files.nsh"
     WriteUninstaller "$INSTDIR\uninstall.exe"
-    CreateShortcut "$SMPROGRAMS\The Tapestrel.lnk" "$INSTDIR\tapestrel.exe"
+    CreateShortcut "$SMPROGRAMS\The Tapestrel.lnk" "${PROGRAM}"
+    WriteRegStr HKLM "${APP_PATH}" "" "${PROGRAM}"
     WriteRegStr HKLM "${KEY}" "DisplayName" "The Tapestrel"
     WriteRegStr HKLM "${KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${KEY}" "Publisher" "${MAKER}"
-    WriteRegStr HKLM "${KEY}" "DisplayIcon" "$INSTDIR\tapestrel.exe"
+    WriteRegStr HKLM "${KEY}" "DisplayIcon" "${PROGRAM}"
     WriteRegStr HKLM "${KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKLM "${KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
@@ -53,12 +131,33 @@ Section "Tapestrel"
     WriteRegDWORD HKLM "${KEY}" "NoRepair" 1
 SectionEnd
 
+; Removes one installed file, noting it when it stays.
+!macro REMOVE_FILE NAME
+    Delete "$INSTDIR\${NAME}"
+    ${If} ${FileExists} "$INSTDIR\${NAME}"
+        StrCpy $Remaining "$Remaining$\r$\n$INSTDIR\${NAME}"
+    ${EndIf}
+!macroend
+
 Section "Uninstall"
     SetShellVarContext all
-    Delete "$SMPROGRAMS\The Tapestrel.lnk"
+    Call un.FreeProgram
+    Pop $0
+    ${If} $0 != free
+        Abort "Tapestrel still runs from $INSTDIR, so it cannot be removed. It stays installed."
+    ${EndIf}
     ; Only what was installed: a folder the user chose may hold other files, and the pictures are the user's.
+    StrCpy $Remaining ""
     !include "${FILES}/uninstall-files.nsh"
+    ; The entry in the list of programs, the Start menu's and the uninstaller stay for as long as a file does, so
+    ; that the uninstall can be run again: an install is never left that nothing removes.
+    ${If} $Remaining != ""
+        MessageBox MB_OK|MB_ICONEXCLAMATION "These files of Tapestrel are in use by another program and could not be removed:$Remaining$\r$\n$\r$\nTapestrel stays in the list of installed programs: uninstall it again once that program has ended." /SD IDOK
+        Abort "Some files of Tapestrel could not be removed. It stays installed."
+    ${EndIf}
+    Delete "$SMPROGRAMS\The Tapestrel.lnk"
+    DeleteRegKey HKLM "${APP_PATH}"
+    DeleteRegKey HKLM "${KEY}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
-    DeleteRegKey HKLM "${KEY}"
 SectionEnd

@@ -348,7 +348,7 @@ void TestAppCore::addingAFile()
         QStringList listed{"a.bmp", file};
         listed.sort(Qt::CaseInsensitive); // the list is in name order
         QCOMPARE(f.core.entries(), listed);
-        QCOMPARE(f.core.loadText(), sel);
+        QCOMPARE(f.core.loadText(), QDir::toNativeSeparators(sel)); // the dialog's '/' is not what Windows shows
         QVERIFY(TestPictures::near(f.previewColour(), blue));
         return;
     }

@@ -134,7 +134,7 @@ void TestLibraryFlows::aGoodAddCopiesShowsAndLists()
     QCOMPARE(TestPictures::readBytes(f.images() + u'/' + name), TestPictures::readBytes(sel));
     QCOMPARE(TestPictures::entriesOf(f.images()).size(), 3); // nothing but the new picture came in
     QCOMPARE(f.previewBytes(), TestPictures::readBytes(sel));
-    QCOMPARE(f.form->txtLoad->text(), sel);
+    QCOMPARE(f.form->txtLoad->text(), QDir::toNativeSeparators(sel));
     QVERIFY(f.form->lstPic->entries().contains(name));
     QCOMPARE(f.form->lstPic->entry(f.form->lstPic->selectedIndex()), name);
 }

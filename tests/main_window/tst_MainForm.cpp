@@ -54,6 +54,7 @@ private slots:
     void aBurstOfFolderChangesIsOneRefresh();
     void aLibraryFolderDeletedAndMadeAgainIsStillFollowed();
     void theWindowShowsWhatTheCoreDidWhoeverAskedIt();
+    void anAddedPictureShowsItsPathAsTheSystemWritesIt();
     void clockLineShowsTimeThenDateOnceASecond();
     void windowMatchesItsLayout_data();
     void windowMatchesItsLayout();
@@ -359,6 +360,27 @@ void TestMainForm::theWindowShowsWhatTheCoreDidWhoeverAskedIt()
     QVERIFY(!f.form->cmdStop->isEnabled());
 
     QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMainForm::anAddedPictureShowsItsPathAsTheSystemWritesIt()
+{
+    MainFormFixture f;
+    f.form->start();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    // The file dialog answers with '/' on every system, as Qt's does.
+    QTemporaryDir outside;
+    QVERIFY(QDir(outside.path()).mkdir("from the camera"));
+    const QString sel = outside.filePath("from the camera/lake.bmp");
+    QVERIFY(TestPictures::write(sel, "BMP", QColor(20, 60, 220)));
+    f.dialogs.files.enqueue(sel);
+    QTest::mouseClick(f.form->cmdAddImg, Qt::LeftButton);
+
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(f.form->lstPic->entries(), QStringList{"lake.bmp"});
+    QCOMPARE(f.form->txtLoad->text(), QDir::toNativeSeparators(sel));
+#ifdef Q_OS_WIN
+    QVERIFY2(!f.form->txtLoad->text().contains(u'/'), qPrintable(f.form->txtLoad->text()));
+#endif
 }
 
 void TestMainForm::clockLineShowsTimeThenDateOnceASecond()

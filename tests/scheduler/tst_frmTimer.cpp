@@ -89,6 +89,19 @@ QString hiddenPart(QLineEdit* box)
     return {};
 }
 
+// Whether `text` shows whole in a box of `box`'s place, margins and style at `font`.
+bool showsWholeAt(QLineEdit* box, const QFont& font, const QString& text)
+{
+    QLineEdit probe(box->parentWidget());
+    probe.setGeometry(box->geometry());
+    probe.setTextMargins(box->textMargins());
+    probe.setReadOnly(box->isReadOnly());
+    probe.setFont(font);
+    probe.setText(text);
+    probe.show();
+    return hiddenPart(&probe).isEmpty();
+}
+
 } // namespace
 
 class TestFrmTimer : public QObject {
@@ -477,17 +490,18 @@ void TestFrmTimer::clocksTickOnlyWhileShown()
 void TestFrmTimer::timeBoxesShowTheWholeTime_data()
 {
     QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<bool>("keepsTheWindowsFont");
-    QTest::newRow("a 12-hour clock (en_US): 12:59:59 PM") << QLocale(QStringLiteral("en_US")) << false;
-    QTest::newRow("a 24-hour clock (de_DE): 23:59:59") << QLocale(QStringLiteral("de_DE")) << true;
-    QTest::newRow("a time in all 12 characters (ms_MY): 12:59:59 PTG") << QLocale(QStringLiteral("ms_MY")) << false;
+    QTest::newRow("a 12-hour clock (en_US): 12:59:59 PM") << QLocale(QStringLiteral("en_US"));
+    QTest::newRow("a 24-hour clock (de_DE): 23:59:59") << QLocale(QStringLiteral("de_DE"));
+    QTest::newRow("a time in all 12 characters (ms_MY): 12:59:59 PTG") << QLocale(QStringLiteral("ms_MY"));
 }
 
 void TestFrmTimer::timeBoxesShowTheWholeTime()
 {
     QFETCH(QLocale, locale);
-    QFETCH(bool, keepsTheWindowsFont);
     Fixture f(locale);
+    // Whether each time fits at the window's own font depends on the fonts (Linux's are wider than Windows'): a box
+    // keeps that font when every time fits at it, and takes a smaller one only when some time would not.
+    bool everyTimeFitsAtTheWindowsFont = true;
     for (int hour = 0; hour < 24; ++hour) {
         for (const QTime time : {QTime(hour, 0, 0), QTime(hour, 59, 59)}) {
             f.clock.set(QDateTime(QDate(2026, 12, 13), time));
@@ -501,10 +515,13 @@ void TestFrmTimer::timeBoxesShowTheWholeTime()
                 QCOMPARE(box->text(), text);
                 const QString hidden = hiddenPart(box);
                 QVERIFY2(hidden.isEmpty(), qPrintable(box->objectName() + QStringLiteral(": ") + hidden));
-                QCOMPARE(box->font().pointSizeF() == f.window.font().pointSizeF(), keepsTheWindowsFont);
+                everyTimeFitsAtTheWindowsFont =
+                    everyTimeFitsAtTheWindowsFont && showsWholeAt(box, f.window.font(), text);
             }
         }
     }
+    for (QLineEdit* box : {f.window.txtDate, f.window.txtCurrent})
+        QCOMPARE(box->font().pointSizeF() == f.window.font().pointSizeF(), everyTimeFitsAtTheWindowsFont);
     // The boxes keep the places the layout gives them.
     QCOMPARE(f.window.txtDate->geometry(), QRect(128, 72, 65, 19));
     QCOMPARE(f.window.txtCurrent->geometry(), QRect(128, 96, 65, 19));

@@ -16,6 +16,7 @@ fi
 [ "$action" = cleanup ] && exit 0
 started=$SECONDS
 "$wine64" wineboot --init >/dev/null 2>&1 && "$wineserver" -w || { echo "FAIL: wineboot could not make $prefix"; exit 1; }
+"$(dirname "$0")/wine_fonts.sh" "$prefix" || exit 1
 # Wine hides names with a leading dot, which Windows shows like any other: the tests see what Windows users see.
 "$wine64" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 && "$wineserver" -w ||
     { echo "FAIL: cannot make $prefix show dot files"; exit 1; }

@@ -11,6 +11,9 @@ exe=$1; shift
 wine64=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
 [ -x "$wine64" ] || { echo "FAIL: $wine64 is missing (scripts/install-deps.sh windows-build installs Wine)"; exit 1; }
 export WINEPREFIX=$TAPESTREL_WINE_PREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+# Windows' own metrics, not the machine's fonts (wine_fonts.sh, run when the prefix was made).
+[ -e "$WINEPREFIX/drive_c/windows/Fonts/tahoma.ttf" ] ||
+    { echo "FAIL: the Wine prefix $WINEPREFIX has no Tahoma in C:\windows\Fonts (tests/support/wine_fonts.sh)"; exit 1; }
 export LC_ALL=C.UTF-8
 platform=${TAPESTREL_WINE_QPA:-offscreen}
 if [ "$platform" = windows ]; then

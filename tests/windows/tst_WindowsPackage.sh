@@ -6,20 +6,23 @@
 #     folder, and "Exit" writes the list with CR LF;
 #     From a shell, the same program answers --version, says it is not running to --status, and once it runs
 #     names the desktop to --status, makes a picture the wallpaper with --set and ends with --quit, writing the list;
-#  2. the installer run silently: the program goes under Program Files with a Start-menu entry, and once started
-#     keeps its library in the user's data folder; the uninstaller removes the program and leaves the pictures.
+#     The zip holds a plain-text readme for users, and the program carries its manifest;
+#  2. the installer run silently: the program goes under Program Files with a Start-menu entry and an App Path, and
+#     once started keeps its library in the user's data folder. Run again over the running program, the installer
+#     ends it first. The uninstaller ends a running program, removes it and leaves the pictures; while another
+#     program holds one of its files it keeps the uninstall entry.
 #
-#   tst_WindowsPackage.sh WINDOWS_BUILD_DIR VERSION QUERY_EXE [SCREENSHOT]     (through isolate.sh --wm)
-# QUERY_EXE prints the wallpaper Windows reports (SPI_GETDESKWALLPAPER); SCREENSHOT, when given, is where a picture
-# of the main window with its library is saved (a PNG).
+#   tst_WindowsPackage.sh WINDOWS_BUILD_DIR VERSION QUERY_EXE HOLD_EXE [SCREENSHOT]     (through isolate.sh --wm)
+# QUERY_EXE prints the wallpaper Windows reports (SPI_GETDESKWALLPAPER); HOLD_EXE holds a file open until its input
+# ends; SCREENSHOT, when given, is where a picture of the main window with its library is saved (a PNG).
 set -u
-build=$1 version=$2 query=$3 screenshot=${4:-}
+build=$1 version=$2 query=$3 hold=$4 screenshot=${5:-}
 zip=$build/Tapestrel-$version-win64.zip
 setup=$build/Tapestrel-$version-setup.exe
 wine64=/usr/lib/wine/wine64 wine32=/usr/lib/wine/wine wineserver=/usr/lib/wine/wineserver
 title="The Tapestrel - Version $version"
 fail() { echo "FAIL: $*"; exit 1; }
-for needed in "$zip" "$setup" "$query" "$wine64" "$wine32" "$wineserver"; do
+for needed in "$zip" "$setup" "$query" "$hold" "$wine64" "$wine32" "$wineserver"; do
     [ -e "$needed" ] || fail "$needed is missing (scripts/build-windows.sh makes the package)"
 done
 : "${TAPESTREL_TEST_TMP:?run it through tests/support/isolate.sh --wm}" "${DISPLAY:?run it through tests/support/isolate.sh --wm}"
@@ -107,6 +110,8 @@ registry_wallpaper() {
 
 started=$SECONDS
 env -u DISPLAY "$wine64" wineboot --init >/dev/null 2>&1 && "$wineserver" -w
+# The window drawn with the fonts Wine gives Windows programs, as Windows would draw it.
+env -u DISPLAY "$(dirname "$0")/../support/wine_fonts.sh" "$WINEPREFIX" || exit 1
 echo "Wine prefix made in $((SECONDS - started)) s"
 users=$WINEPREFIX/drive_c/users/$(id -un)
 [ -d "$users" ] || users=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
@@ -121,6 +126,44 @@ here=$unpacked/Tapestrel-$version
 [ -f "$here/tapestrel.exe" ] || fail "the zip holds no Tapestrel-$version/tapestrel.exe"
 mkdir -p "$T/pictures"
 expect_cli 0 "tapestrel $version" "" --version
+
+echo "--- the zip's readme and the program's manifest"
+readme=$here/README.txt
+[ -f "$readme" ] || fail "the zip holds no README.txt"
+[ -z "$(find "$unpacked" -iname '*.md')" ] || fail "the zip holds Markdown: $(find "$unpacked" -iname '*.md')"
+lines=$(wc -l <"$readme")
+[ "$lines" -gt 10 ] && [ "$(grep -c $'\r$' "$readme")" = "$lines" ] &&
+    [ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] ||
+    fail "README.txt does not end each of its $lines lines with CR LF"
+grep -nE '^#|```|\]\(|^\|' "$readme" && fail "README.txt is written in Markdown"
+# It explains every option the program takes (Qt's own --help-all aside), and where an installed program keeps
+# the library.
+cli --help
+options=$(grep -oE -- '--[a-z]+' <<<"$out" | grep -vx -- --help-all | sort -u)
+[ "$(wc -w <<<"$options")" -gt 5 ] || fail "tapestrel.exe --help names too few options: $out"
+for option in $options; do grep -qF -- "$option" "$readme" || fail "README.txt does not explain $option"; done
+grep -qF '%APPDATA%\tapestrel\' "$readme" ||
+    fail "README.txt does not say where the installed program keeps the library"
+echo "ok: README.txt is plain text with CR LF line ends and explains every option"
+# The manifest is resource 1 of type 24 (RT_MANIFEST); windres prints it as lines of C strings.
+resources=$(x86_64-w64-mingw32-windres -i "$here/tapestrel.exe" -O rc) || fail "cannot read the program's resources"
+[ "$(grep -c 'RT_MANIFEST' <<<"$resources")" = 1 ] || fail "the program does not carry exactly one manifest"
+sed -n '/^1 24 \/\* RT_MANIFEST \*\//,/^END/s/^ *"\(.*\)"$/\1/p' <<<"$resources" | sed 's/""/"/g' |
+    while IFS= read -r line; do printf '%b' "$line"; done >"$T/manifest.xml"
+manifest() { # manifest XPATH EXPECTED WHAT
+    local found
+    found=$(xmllint --xpath "string($1)" "$T/manifest.xml" 2>&1)
+    [ "$found" = "$2" ] || fail "the manifest's $3 is '$found', not '$2'"
+}
+settings2005=http://schemas.microsoft.com/SMI/2005/WindowsSettings
+settings2016=http://schemas.microsoft.com/SMI/2016/WindowsSettings
+manifest "//*[local-name()='requestedExecutionLevel']/@level" asInvoker "execution level"
+manifest "count(//*[local-name()='supportedOS'][@Id='{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'])" 1 \
+    "count of Windows 10 and 11 among the supported systems"
+manifest "//*[local-name()='dpiAwareness'][namespace-uri()='$settings2016']" PerMonitorV2 "DPI awareness"
+manifest "//*[local-name()='dpiAware'][namespace-uri()='$settings2005']" true/pm "DPI awareness for older systems"
+manifest "//*[local-name()='longPathAware'][namespace-uri()='$settings2016']" true "long path awareness"
+echo "ok: the program's manifest: as invoker, Windows 10 and 11, per-monitor DPI awareness v2, long paths"
 expect_cli 1 "" "Tapestrel is not running." --status
 [ -e "$here/Images" ] && fail "--status started the program"
 start "$here/tapestrel.exe" "$T/zip-run1.log"
@@ -182,6 +225,27 @@ bitmap=$("$wine64" winepath -u "$(registry_wallpaper)" 2>/dev/null | tr -d '\r')
     fail "after --set the wallpaper $bitmap is $(colour_of "$bitmap"), not the picture's #1020E0"
 [ -e "$here/Images/sea.bmp" ] && fail "--set copied the picture into the library"
 echo "ok: --set made the picture the wallpaper, without adding it to the library"
+# A name outside the ANSI code page, as --status prints it into a pipe: UTF-8, each line ended by CR LF.
+name='Blåbær-θάλασσα.bmp'
+convert -size 64x48 xc:'#20A040' "BMP3:$T/pictures/$name" || fail "cannot make the picture $name"
+expect_cli 0 "" "" --set "$name"
+(cd "$T/pictures" && timeout 60 "$wine64" "$here/tapestrel.exe" --status | cat >"$T/status.bytes"
+ exit "${PIPESTATUS[0]}") || fail "--status into a pipe failed"
+folder=$(cd "$T/pictures" && pwd -P)
+written=$(printf 'Picture: Z:%s\\%s\r\nChanges: stopped\r\nNext change: none\r\nDesktop: Windows\r\n' \
+    "${folder//\//\\}" "$name" | od -An -tx1)
+[ "$(od -An -tx1 <"$T/status.bytes")" = "$written" ] ||
+    fail "--status wrote '$(cat -v "$T/status.bytes")' into a pipe," \
+         "not the UTF-8 of: Picture: Z:${folder//\//\\}\\$name ..."
+echo "ok: --status writes UTF-8 into a pipe: $(head -n1 "$T/status.bytes" | tr -d '\r')"
+# Started from a terminal, the program has a console (Wine's stands for the terminal and writes UTF-8 to it): the
+# same line arrives whole, whatever the console's code page. The terminal is wide, so that no line wraps.
+(cd "$T/pictures" &&
+    timeout 60 script -qec "stty cols 500; $(printf '%q ' "$wine64" "$here/tapestrel.exe" --status)" /dev/null \
+    >"$T/status.console") || fail "--status in a console failed: $(cat -v "$T/status.console")"
+shown=$(tr -d '\r' <"$T/status.console" | sed 's/\x1b\[[?0-9;]*[A-Za-z]//g' | grep '^Picture: ')
+[ "$shown" = "Picture: Z:${folder//\//\\}\\$name" ] || fail "--status showed '$shown' in a console"
+echo "ok: --status shows the name whole in a console"
 # Emptied behind the program's back: only the program's own saving at its end fills it again.
 : >"$here/wallppr.txt"
 expect_cli 0 "" "" --quit
@@ -194,17 +258,53 @@ listed=$(od -An -c "$here/wallppr.txt" | tr -s ' \n' ' ')
 echo "ok: --quit ended the program, and it wrote its list"
 
 echo "--- the installer, run silently"
-"$wine32" "$setup" /S >"$T/setup.log" 2>&1 || { cat "$T/setup.log"; fail "the installer failed"; }
-"$wineserver" -w
+install() { # install WHAT: the installer with /S; it ends when it is done
+    "$wine32" "$setup" /S >"$T/setup.log" 2>&1 || { cat "$T/setup.log"; fail "the installer failed $1"; }
+}
 installed=$WINEPREFIX/drive_c/Program\ Files/Tapestrel
+# The uninstaller runs on from a copy of itself in the temporary folder ("~nsu....tmp"): this prefix's copy.
+uninstaller_runs() {
+    local pid
+    for pid in $(ps -eo pid=,args= | grep -F '\~nsu' | awk '{ print $1 }'); do
+        grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && return 0
+    done
+    return 1
+}
+uninstaller_ended() { ! uninstaller_runs; }
+uninstall() { # uninstall: the uninstaller with /S, started as Windows starts it, and its copy waited for
+    "$wine32" 'C:\Program Files\Tapestrel\uninstall.exe' /S >"$T/uninstall.log" 2>&1 ||
+        { cat "$T/uninstall.log"; fail "the uninstaller failed"; }
+    wait_for 120 uninstaller_ended || fail "the uninstaller did not end"
+}
+app_path() {
+    "$wine64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\tapestrel.exe' /ve 2>/dev/null |
+        tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p'
+}
+shortcut() { find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/*' -name 'The Tapestrel.lnk' | head -n1; }
+# The program ended by another (the installer, the uninstaller) and how it ended.
+ended_by() {
+    wait_for 30 gone || fail "$1 left the running program running"
+    if [ -z "$started_by_installer" ]; then
+        wait "$program"; local status=$?
+        [ "$status" = 0 ] || fail "the program ended with status $status when $1 asked it to"
+    fi
+    program= started_by_installer=
+}
+started_by_installer=
+
+install ""
 [ -f "$installed/tapestrel.exe" ] || fail "no tapestrel.exe in C:\\Program Files\\Tapestrel"
 [ -f "$installed/platforms/qwindows.dll" ] || fail "no platforms\\qwindows.dll in C:\\Program Files\\Tapestrel"
 [ -f "$installed/uninstall.exe" ] || fail "no uninstaller in C:\\Program Files\\Tapestrel"
-shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/*' -name 'The Tapestrel.lnk' | head -n1)
-[ -n "$shortcut" ] || fail "no Start-menu entry"
+[ -n "$(shortcut)" ] || fail "no Start-menu entry"
 [ "$(install_location)" = 'C:\Program Files\Tapestrel' ] ||
     fail "the uninstall key names '$(install_location)' as the install folder"
 echo "ok: installed into C:\\Program Files\\Tapestrel with a Start-menu entry and an uninstall key"
+[ "$(app_path)" = 'C:\Program Files\Tapestrel\tapestrel.exe' ] || fail "the App Path names '$(app_path)'"
+# As the Run box starts it: by name, from a folder that holds no such program.
+(cd "$T" && timeout 60 "$wine64" start /wait tapestrel.exe --version >"$T/start.log" 2>&1) ||
+    { cat "$T/start.log"; fail "\"tapestrel.exe\" typed without its folder is not found"; }
+echo "ok: the App Path names the installed program, and Windows finds it by name"
 
 start "C:\\Program Files\\Tapestrel\\tapestrel.exe" "$T/installed-run.log"
 wait_for 10 test -f "$roaming_data/wallppr.txt" || fail "no wallppr.txt in the user's data folder $roaming_data"
@@ -212,14 +312,67 @@ wait_for 10 test -f "$roaming_data/wallppr.txt" || fail "no wallppr.txt in the u
 [ -e "$installed/Images" ] || [ -e "$installed/wallppr.txt" ] && fail "the installed program made its library in Program Files"
 echo "ok: the installed program keeps its library in the user's data folder"
 convert -size 8x6 xc:green "BMP3:$roaming_data/Images/garden.bmp" || fail "cannot make a picture"
-exit_program
+wait_for 10 "$wine64" 'C:\Program Files\Tapestrel\tapestrel.exe' --status ||
+    fail "the installed program does not answer"
+listed_garden="$(printf 'garden.bmp\r\n')"
 
-"$wine32" "$installed/uninstall.exe" /S >"$T/uninstall.log" 2>&1 || { cat "$T/uninstall.log"; fail "the uninstaller failed"; }
-# The uninstaller runs on from a copy of itself in the temporary folder: wait for every program of the prefix.
-"$wineserver" -w
+echo "--- the installer run again while the installed program runs"
+install "over the running program"
+ended_by "the installer"
+[ "$(cat "$roaming_data/wallppr.txt")" = "$listed_garden" ] ||
+    fail "the program ended without saving its list: '$(cat -v "$roaming_data/wallppr.txt")'"
+[ -f "$installed/tapestrel.exe" ] && [ -f "$installed/Qt6Core.dll" ] || fail "the installer left no program"
+echo "ok: the installer ended the running program, which saved its list, and replaced it"
+
+echo "--- the uninstaller while another program holds one of Tapestrel's files"
+start "C:\\Program Files\\Tapestrel\\tapestrel.exe" "$T/installed-run2.log"
+mkfifo "$T/hold.in"
+"$wine64" "$hold" 'C:\Program Files\Tapestrel\Qt6Core.dll' <"$T/hold.in" >"$T/hold.log" 2>&1 &
+holder=$!
+exec 7>"$T/hold.in"
+wait_for 30 grep -q held "$T/hold.log" || fail "the file could not be held: $(cat "$T/hold.log")"
+uninstall
+ended_by "the uninstaller"
+[ -f "$installed/Qt6Core.dll" ] || fail "the held file is gone"
+[ "$(install_location)" = 'C:\Program Files\Tapestrel' ] ||
+    fail "the uninstaller removed its uninstall key while Qt6Core.dll stays"
+[ -f "$installed/uninstall.exe" ] || fail "the uninstaller removed itself while Qt6Core.dll stays"
+[ -n "$(shortcut)" ] && [ -n "$(app_path)" ] || fail "the uninstaller removed the Start-menu entry or the App Path"
+exec 7>&-
+wait "$holder"
+echo "ok: with a file held, the uninstaller keeps its key, its Start-menu entry and itself"
+uninstall
+[ -e "$installed" ] && fail "run again, the uninstaller left $(find "$installed" | head -n 5 | xargs)"
+install_location | grep -q . && fail "run again, the uninstaller left its registry key"
+echo "ok: run again once the file is free, the uninstaller removes the rest"
+
+echo "--- the installer's pages to the end, where \"Run Tapestrel\" starts the program"
+"$wine32" "$setup" >"$T/setup-pages.log" 2>&1 &
+installer=$!
+setup_window() { xdotool search --onlyvisible --name "^The Tapestrel $version Setup" 2>/dev/null | head -n1; }
+has_setup_window() { [ -n "$(setup_window)" ]; }
+wait_for 60 has_setup_window || fail "the installer's window did not appear"
+# Enter presses each page's default button: "Install" on the first; once the files are in, the last page comes by
+# itself, and there "Finish", with "Run Tapestrel" ticked as it comes.
+xdotool windowactivate --sync "$(setup_window)" key Return
+has_install_location() { install_location | grep -q .; }
+wait_for 120 has_install_location || fail "the installer's first page did not install"
+sleep 2 # the last page's turn; a window that is not there yet would take the key for nothing
+xdotool windowactivate --sync "$(setup_window)" key Return
+wait "$installer" || fail "the installer ended with status $?"
+wait_for 60 has_window || fail "\"Run Tapestrel\" on the installer's last page did not start the program"
+program=$(xdotool getwindowpid "$(window)") started_by_installer=1
+echo "ok: the installer's last page started the program"
+
+echo "--- the uninstaller while the installed program runs"
+: >"$roaming_data/wallppr.txt" # only the program's own saving at its end fills it again
+uninstall
+ended_by "the uninstaller"
+[ "$(cat "$roaming_data/wallppr.txt")" = "$listed_garden" ] ||
+    fail "the program ended without saving its list: '$(cat -v "$roaming_data/wallppr.txt")'"
 [ -e "$installed" ] && fail "the uninstaller left $(find "$installed" | head -n 5 | xargs)"
-[ -e "$shortcut" ] && fail "the uninstaller left the Start-menu entry"
+[ -n "$(shortcut)" ] && fail "the uninstaller left the Start-menu entry"
 install_location | grep -q . && fail "the uninstaller left its registry key"
-[ -f "$roaming_data/Images/garden.bmp" ] && [ -f "$roaming_data/wallppr.txt" ] ||
-    fail "the uninstaller removed the user's pictures"
-echo "ok: the uninstaller removed the program and kept the user's pictures"
+[ -n "$(app_path)" ] && fail "the uninstaller left the App Path"
+[ -f "$roaming_data/Images/garden.bmp" ] || fail "the uninstaller removed the user's pictures"
+echo "ok: the uninstaller ended the program, which saved its list, removed it and kept the user's pictures"

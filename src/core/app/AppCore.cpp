@@ -259,7 +259,7 @@ Outcome AppCore::addFile(const QString& path)
     }
 
     // Added, whether or not it can be previewed: the preview says so itself.
-    Outcome outcome = showPicture(*picture, path);
+    Outcome outcome = showPicture(*picture, shownPath);
     outcome.done = true;
     m_library.refresh();
     emit pictureAdded(bare);
