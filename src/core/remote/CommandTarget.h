@@ -40,6 +40,7 @@ struct Status {
     bool running = false;
     QDateTime nextChange; // invalid when none is planned
     QString desktop;
+    bool startsWithSession = false;
 };
 QString statusText(const Status& status);
 
