@@ -92,7 +92,8 @@ bool AutostartFile::turnOff(QString* problem)
         // A link to an entry that starts Tapestrel: Tapestrel never writes one, so it is the user's to remove.
         if (!found.reading->enabled)
             return true;
-        *problem = tr("%1 starts Tapestrel, but %2; it was left as it is").arg(where, FileStatus::notPlainFile(found.kind));
+        *problem =
+            tr("%1 starts Tapestrel, but %2; it was left as it is").arg(where, FileStatus::notPlainFile(found.kind));
         return false;
     }
     QFile file(m_path);

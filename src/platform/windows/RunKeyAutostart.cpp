@@ -77,7 +77,8 @@ bool RunKeyAutostart::turnOn(const QString& programPath, QString* problem)
 {
     const std::optional<QString> command = runValue();
     if (command && !startsTapestrel(*command)) {
-        *problem = tr("%1 starts another program (%2), and was left as it is").arg(where(), command->isEmpty() ? tr("it holds no command") : *command);
+        *problem = tr("%1 starts another program (%2), and was left as it is")
+                       .arg(where(), command->isEmpty() ? tr("it holds no command") : *command);
         return false;
     }
     // A file name may not hold a quote, so the quotes always end the path.

@@ -2,8 +2,9 @@
 
 #include "platform/Autostart.h"
 
-// Windows: the value "Tapestrel" of the user's Run key (HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\
-// Run), the quoted program path followed by --tray, which Windows starts at every logon.
+// Windows: the value "Tapestrel" of the user's Run key,
+// HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run: the quoted program path followed by --tray, which
+// Windows starts at every logon.
 class RunKeyAutostart final : public Autostart {
 public:
     bool isOn() const override;
