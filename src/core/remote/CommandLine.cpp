@@ -22,7 +22,9 @@ constexpr std::array<Option, 8> verbOptions{{
     {Remote::Verb::Show, "show", "Bring the Tapestrel window forward."},
     {Remote::Verb::Quit, "quit", "Save the picture list and end Tapestrel."},
     {Remote::Verb::Set, "set", "Make the picture FILE the wallpaper now, without adding it to the library."},
-    {Remote::Verb::Status, "status", "Print the current picture, whether the changes run, the next change and the desktop."},
+    {Remote::Verb::Status, "status",
+     "Print the current picture, whether the changes run, the next change, the desktop and whether Tapestrel starts "
+     "with the session."},
 }};
 
 QString tr(const char* text) { return QCoreApplication::translate("CommandLine", text); }
