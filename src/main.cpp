@@ -141,7 +141,8 @@ int main(int argc, char** argv)
     // One Tapestrel per library: a second start brings the running one forward and ends. One started into the tray
     // (by the session, say) leaves the running one as it is: no window is to show.
     SingleInstance instance(folders.data, SingleInstance::defaultRuntimeFolder());
-    switch (instance.claim(invocation.inTray ? SingleInstance::IfRunning::LeaveAsIs : SingleInstance::IfRunning::Show)) {
+    const auto ifRunning = invocation.inTray ? SingleInstance::IfRunning::LeaveAsIs : SingleInstance::IfRunning::Show;
+    switch (instance.claim(ifRunning)) {
     case SingleInstance::Claim::First:
         break;
     case SingleInstance::Claim::AlreadyRunning:
