@@ -1,10 +1,12 @@
 #include "Version.h"
 #include "core/app/AppCore.h"
 #include "core/app/CoreCommands.h"
+#include "core/app/SessionStart.h"
 #include "core/instance/SingleInstance.h"
 #include "core/remote/CommandLine.h"
 #include "core/remote/CommandTarget.h"
 #include "core/remote/RemoteClient.h"
+#include "platform/Autostart.h"
 #include "platform/CallerConsole.h"
 #include "platform/Clock.h"
 #include "platform/FontWarmUp.h"
@@ -83,6 +85,17 @@ int request(const Invocation& invocation)
     return reply.ok ? 0 : 1;
 }
 
+// --autostart on|off: the entry is the user's, not the running program's, so it is written here whether or not a
+// Tapestrel runs. It names this program, wherever it was started from.
+int turnAutostart(bool on)
+{
+    const std::unique_ptr<Autostart> autostart = makeAutostart();
+    SessionStart sessionStart(*autostart, QCoreApplication::applicationFilePath());
+    const Outcome outcome = sessionStart.set(on);
+    print(outcome.done ? stdout : stderr, outcome.text());
+    return outcome.done ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,6 +110,8 @@ int main(int argc, char** argv)
         switch (invocation.kind) {
         case Invocation::Kind::Send:
             return request(invocation);
+        case Invocation::Kind::Autostart:
+            return turnAutostart(invocation.autostartOn);
         case Invocation::Kind::Help:
         case Invocation::Kind::Version:
             // Formatted now, with the program's name and version known.
@@ -119,9 +134,11 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     const Folders folders = Folders::forRunningProgram();
 
-    // One Tapestrel per library: a second start brings the running one forward and ends.
+    // One Tapestrel per library: a second start brings the running one forward and ends. One started into the tray
+    // (by the session, say) leaves the running one as it is: no window is to show.
     SingleInstance instance(folders.data, SingleInstance::defaultRuntimeFolder());
-    switch (instance.claim()) {
+    const auto ifRunning = invocation.inTray ? SingleInstance::IfRunning::LeaveAsIs : SingleInstance::IfRunning::Show;
+    switch (instance.claim(ifRunning)) {
     case SingleInstance::Claim::First:
         break;
     case SingleInstance::Claim::AlreadyRunning:
@@ -146,6 +163,8 @@ int main(int argc, char** argv)
     // Beside the library when that is carried around with the program, else in the user's own settings.
     const std::unique_ptr<SettingsStorage> settings = SettingsStorage::forLibrary(folders);
     AppCore core(folders, clock, *wallpaperSetter, settings.get());
+    const std::unique_ptr<Autostart> autostart = makeAutostart();
+    const SessionStart sessionStart(*autostart, QCoreApplication::applicationFilePath());
     MainForm mainForm(core, services);
     // Every size of the icon, for the desktop's task switcher and the dialogs; the window's first frame has its own.
     QObject::connect(&mainForm, &MainForm::firstFrameShown, &mainForm,
@@ -155,11 +174,11 @@ int main(int argc, char** argv)
     // Ended by the system (a log-out, a shut-down), it ends as "Exit" does: the list and the settings are kept.
     TerminationRequests ends;
     QObject::connect(&ends, &TerminationRequests::requested, &core, &AppCore::quit);
-    CoreCommands commands(core);
+    CoreCommands commands(core, sessionStart);
     QObject::connect(&commands, &CoreCommands::showRequested, &mainForm, [&mainForm] { mainForm.tray().bringToFront(); });
     instance.setRequestHandler(
         [&commands](const QByteArray& line, const SingleInstance::Reply& reply) { answerLine(commands, line, reply); });
-    mainForm.start();
+    mainForm.start(invocation.inTray ? MainForm::Opening::InTray : MainForm::Opening::Window);
     const int status = QApplication::exec();
     // The wallpaper being applied gets a few seconds to finish; a desktop that hangs longer keeps its setter (the
     // thread inside it must not see it go) and the program ends without it.

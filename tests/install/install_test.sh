@@ -46,9 +46,19 @@ action show >/dev/null || fail "the Show Tapestrel action failed"
 next=$(action next-wallpaper) && fail "Next Wallpaper in an empty library succeeded"
 [ "$next" = "There are no pictures in the library to change to." ] || fail "Next Wallpaper answered: $next"
 echo "PASS: the launcher's actions reach the running program"
+
+# Started with the session, the installed program is the one named: the entry follows the program.
+entry=$XDG_CONFIG_HOME/autostart/tapestrel.desktop
+"$prefix/bin/tapestrel" --autostart on || fail "--autostart on failed"
+[ "$(sed -n 's/^Exec=//p' "$entry")" = "$prefix/bin/tapestrel --tray" ] ||
+    fail "the autostart entry starts '$(sed -n 's/^Exec=//p' "$entry")', not the installed program"
+"$prefix/bin/tapestrel" --status | grep -qx "Start with the session: on" || fail "--status does not say it is on"
+"$prefix/bin/tapestrel" --autostart off || fail "--autostart off failed"
+[ ! -e "$entry" ] || fail "--autostart off left $entry"
+echo "PASS: the installed program starts with the session, and stops"
 kill "$app"; wait "$app" 2>/dev/null || true
 [ -d "$XDG_DATA_HOME/tapestrel/Images" ] || fail "no library in the user's data folder"
 [ -f "$XDG_DATA_HOME/tapestrel/wallppr.txt" ] || fail "no list file in the user's data folder"
 [ ! -e "$prefix/bin/Images" ] || fail "a library beside the installed program"
 echo "PASS: the installed program keeps its library in $XDG_DATA_HOME/tapestrel"
-echo "3 passed, 0 failed"
+echo "4 passed, 0 failed"

@@ -4,8 +4,10 @@
 #include "Version.h"
 
 #include "core/app/CoreCommands.h"
+#include "core/app/SessionStart.h"
 #include "core/library/LibraryWatch.h"
 #include "core/library/ListFile.h"
+#include "platform/Autostart.h"
 #include "ui/about/AboutLinks.h"
 #include "ui/about/frmAbout.h"
 #include "ui/library/PictureList.h"
@@ -347,7 +349,9 @@ void TestMainForm::theWindowShowsWhatTheCoreDidWhoeverAskedIt()
     // it is (only its own "Ok (Minimize)" minimizes it).
     f.core->chooseTimer(true);
     QVERIFY(f.form->chkRnd->isChecked());
-    CoreCommands commands(*f.core);
+    const std::unique_ptr<Autostart> autostart = makeAutostart();
+    const SessionStart sessionStart(*autostart, QCoreApplication::applicationFilePath());
+    CoreCommands commands(*f.core, sessionStart);
     QList<Remote::Reply> replies;
     commands.start([&replies](const Remote::Reply& reply) { replies << reply; });
     QCOMPARE(replies.size(), 1);

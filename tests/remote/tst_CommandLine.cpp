@@ -26,6 +26,8 @@ private slots:
     }
     void argumentsAreRead_data();
     void argumentsAreRead();
+    void startsInTheTrayOrTurnsStartingWithTheSession_data();
+    void startsInTheTrayOrTurnsStartingWithTheSession();
     void helpNamesEveryOption();
 };
 
@@ -85,6 +87,7 @@ void TestCommandLine::argumentsAreRead()
     QFETCH(QString, text);
     const Invocation invocation = parseCommandLine(QStringList{"tapestrel"} + arguments, root + "/home/me");
     QCOMPARE(int(invocation.kind), kind);
+    QVERIFY(!invocation.inTray); // only --tray hides the window
     if (kind == int(Kind::Send)) {
         QCOMPARE(int(invocation.request.verb), verb);
         QCOMPARE(invocation.request.path, text);
@@ -93,11 +96,52 @@ void TestCommandLine::argumentsAreRead()
     }
 }
 
+void TestCommandLine::startsInTheTrayOrTurnsStartingWithTheSession_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("on"); // in the tray, or starting with the session on
+    QTest::addColumn<QString>("text");
+    QTest::newRow("--tray starts the program in the tray") << QStringList{"--tray"} << int(Kind::Run) << true << "";
+    QTest::newRow("--tray along with Qt's own options")
+        << QStringList{"-platform", "xcb", "--tray"} << int(Kind::Run) << true << "";
+    QTest::newRow("--autostart on") << QStringList{"--autostart", "on"} << int(Kind::Autostart) << true << "";
+    QTest::newRow("--autostart=off") << QStringList{"--autostart=off"} << int(Kind::Autostart) << false << "";
+    QTest::newRow("--autostart without on or off")
+        << QStringList{"--autostart"} << int(Kind::Error) << false << "autostart";
+    QTest::newRow("--autostart with another word")
+        << QStringList{"--autostart", "yes"} << int(Kind::Error) << false << "--autostart takes on or off, not \"yes\"";
+    QTest::newRow("--autostart's words in capitals are other words")
+        << QStringList{"--autostart", "ON"} << int(Kind::Error) << false << "not \"ON\"";
+    QTest::newRow("--autostart on and off at once")
+        << QStringList{"--autostart", "on", "--autostart", "off"} << int(Kind::Error) << false << "one of the options";
+    QTest::newRow("--tray with a request")
+        << QStringList{"--tray", "--next"} << int(Kind::Error) << false << "not --next --tray";
+    QTest::newRow("--autostart with a request")
+        << QStringList{"--status", "--autostart", "on"} << int(Kind::Error) << false << "not --status --autostart";
+    QTest::newRow("--autostart with --tray")
+        << QStringList{"--autostart", "on", "--tray"} << int(Kind::Error) << false << "not --tray --autostart";
+}
+
+void TestCommandLine::startsInTheTrayOrTurnsStartingWithTheSession()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, kind);
+    QFETCH(bool, on);
+    QFETCH(QString, text);
+    const Invocation invocation = parseCommandLine(QStringList{"tapestrel"} + arguments, root + "/home/me");
+    QCOMPARE(int(invocation.kind), kind);
+    QVERIFY2(invocation.text.contains(text), qPrintable(invocation.text));
+    QCOMPARE(invocation.inTray, kind == int(Kind::Run) && on);
+    if (kind == int(Kind::Autostart))
+        QCOMPARE(invocation.autostartOn, on);
+}
+
 void TestCommandLine::helpNamesEveryOption()
 {
     const QString help = parseCommandLine({"tapestrel", "--help"}, "/").text;
     for (const char* option : {"--next", "--previous", "--start", "--stop", "--show", "--quit", "--set", "--status",
-                               "--help", "--version"})
+                               "--tray", "--autostart <on|off>", "--help", "--version"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 

@@ -174,38 +174,44 @@ void TestProtocol::statusIsOneLinePerFact_data()
     QTest::addColumn<QString>("picture");
     QTest::addColumn<bool>("running");
     QTest::addColumn<QDateTime>("next");
+    QTest::addColumn<bool>("withSession");
     QTest::addColumn<QString>("expected");
     const QDateTime at(QDate(2026, 12, 13), QTime(9, 5, 7));
     // Named as the system writes paths, so that it can be pasted back into its own commands.
     const QString shown = QDir::toNativeSeparators("/lib/sea.jpg");
+    const QString off = "\nStart with the session: off";
     QTest::newRow("running, with the next change")
-        << "/lib/sea.jpg" << true << at
+        << "/lib/sea.jpg" << true << at << false
         << "Picture: " + shown +
                "\nChanges: running\nChanges resume at the next start: yes\nNext change: 2026-12-13 09:05:07\n"
-               "Desktop: plain X11";
+               "Desktop: plain X11" + off;
     QTest::newRow("stopped: no next change, whatever was planned")
-        << "/lib/sea.jpg" << false << at
+        << "/lib/sea.jpg" << false << at << false
         << "Picture: " + shown +
-               "\nChanges: stopped\nChanges resume at the next start: no\nNext change: none\nDesktop: plain X11";
+               "\nChanges: stopped\nChanges resume at the next start: no\nNext change: none\nDesktop: plain X11" + off;
     QTest::newRow("the built-in picture is named so, not by its resource")
-        << ":/assets/builtin.jpg" << true << QDateTime()
+        << ":/assets/builtin.jpg" << true << QDateTime() << false
         << "Picture: (the built-in picture)\nChanges: running\nChanges resume at the next start: yes\n"
-           "Next change: none\nDesktop: plain X11";
+           "Next change: none\nDesktop: plain X11" + off;
+    QTest::newRow("started with the session")
+        << ":/assets/builtin.jpg" << false << QDateTime() << true
+        << "Picture: (the built-in picture)\nChanges: stopped\nChanges resume at the next start: no\n"
+           "Next change: none\nDesktop: plain X11\nStart with the session: on";
     // A picture given with --set may be named anything: printed raw, these would split the line or command the
     // terminal (clear it, retitle it).
     const QString stopped =
-        "\nChanges: stopped\nChanges resume at the next start: no\nNext change: none\nDesktop: plain X11";
+        "\nChanges: stopped\nChanges resume at the next start: no\nNext change: none\nDesktop: plain X11" + off;
     QTest::newRow("a line feed and a carriage return are escaped")
-        << "/lib/two\nlines\r.jpg" << false << QDateTime()
+        << "/lib/two\nlines\r.jpg" << false << QDateTime() << false
         << "Picture: " + QDir::toNativeSeparators("/lib/two\\nlines\\r.jpg") + stopped;
     QTest::newRow("an escape and a tab are escaped")
-        << "/lib/\x1b[2J\tsea.jpg" << false << QDateTime()
+        << "/lib/\x1b[2J\tsea.jpg" << false << QDateTime() << false
         << "Picture: " + QDir::toNativeSeparators("/lib/\\e[2J\\tsea.jpg") + stopped;
     QTest::newRow("other control characters and delete are escaped by their codes")
-        << "/lib/\x07" "bell\x7f.jpg" << false << QDateTime()
+        << "/lib/\x07" "bell\x7f.jpg" << false << QDateTime() << false
         << "Picture: " + QDir::toNativeSeparators("/lib/\\x07bell\\x7f.jpg") + stopped;
     QTest::newRow("the controls beyond ASCII are escaped; other letters stay")
-        << QStringLiteral("/lib/\u009b31m\u00e9t\u00e9.jpg") << false << QDateTime()
+        << QStringLiteral("/lib/\u009b31m\u00e9t\u00e9.jpg") << false << QDateTime() << false
         << "Picture: " + QDir::toNativeSeparators(QStringLiteral("/lib/\\u009b31m\u00e9t\u00e9.jpg")) + stopped;
 }
 
@@ -214,9 +220,10 @@ void TestProtocol::statusIsOneLinePerFact()
     QFETCH(QString, picture);
     QFETCH(bool, running);
     QFETCH(QDateTime, next);
+    QFETCH(bool, withSession);
     QFETCH(QString, expected);
     // The changes resume at the next start as they run now (the program keeps its settings).
-    QCOMPARE(statusText({picture, running, running, next, "plain X11"}), expected);
+    QCOMPARE(statusText({picture, running, running, next, "plain X11", withSession}), expected);
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

@@ -53,11 +53,12 @@ namespace {
 
 // A later start runs in its own thread, as it would in its own process: its claim waits for the first one's
 // answer, which the first gives from the test's event loop.
-std::future<SingleInstance::Claim> startLater(const QString& dataFolder, const QString& runtimeFolder)
+std::future<SingleInstance::Claim> startLater(const QString& dataFolder, const QString& runtimeFolder,
+                                              SingleInstance::IfRunning ifRunning = SingleInstance::IfRunning::Show)
 {
-    return std::async(std::launch::async, [dataFolder, runtimeFolder] {
+    return std::async(std::launch::async, [dataFolder, runtimeFolder, ifRunning] {
         SingleInstance later(dataFolder, runtimeFolder);
-        return later.claim();
+        return later.claim(ifRunning);
     });
 }
 
@@ -99,6 +100,8 @@ class TestSingleInstance : public QObject {
 private slots:
     void init() { QVERIFY(QDir().mkpath(runtime())); }
     void laterStartAsksTheFirstToShowItself();
+    void laterStartIntoTheTrayLeavesTheFirstAsItIs_data();
+    void laterStartIntoTheTrayLeavesTheFirstAsItIs();
     void oneRunPerLibrary_data();
     void oneRunPerLibrary();
 #ifndef Q_OS_WIN // a socket file with permission bits, which a crash can leave behind
@@ -188,6 +191,37 @@ void TestSingleInstance::laterStartAsksTheFirstToShowItself()
     QVERIFY(!QFileInfo::exists(socket));
     SingleInstance next(library("lib"), runtime());
     QCOMPARE(next.claim(), SingleInstance::Claim::First);
+}
+
+void TestSingleInstance::laterStartIntoTheTrayLeavesTheFirstAsItIs_data()
+{
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("the first takes requests") << true;
+    QTest::newRow("the first is still starting and refuses requests") << false;
+}
+
+void TestSingleInstance::laterStartIntoTheTrayLeavesTheFirstAsItIs()
+{
+    QFETCH(bool, ready);
+    SingleInstance first(library("lib"), runtime());
+    QCOMPARE(first.claim(), SingleInstance::Claim::First);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    QList<QByteArray> asked;
+    if (ready) {
+        first.setRequestHandler([&asked](const QByteArray& line, const SingleInstance::Reply& reply) {
+            asked << line;
+            reply(Remote::encodeReply({true, "Picture: (the built-in picture)"}));
+        });
+    }
+
+    auto later = startLater(library("lib"), runtime(), SingleInstance::IfRunning::LeaveAsIs);
+    QCOMPARE(waitFor(later), SingleInstance::Claim::AlreadyRunning);
+    QCOMPARE(shown.size(), 0);
+    // Asked only how it is, which changes nothing.
+    if (ready) {
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(Remote::decodeRequest(asked[0]).request->verb, Remote::Verb::Status);
+    }
 }
 
 void TestSingleInstance::oneRunPerLibrary_data()
@@ -309,15 +343,18 @@ void TestSingleInstance::aStartHoldingTheLockKeepsOthersOut()
 void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver_data()
 {
     QTest::addColumn<bool>("queueFull");
-    QTest::newRow("it takes the connection but never answers (hanging in a dialog)") << false;
+    QTest::addColumn<bool>("intoTheTray"); // the later start only asks how it is
+    QTest::newRow("it takes the connection but never answers (hanging in a dialog)") << false << false;
+    QTest::newRow("it takes the connection but never answers a start into the tray") << false << true;
 #ifndef Q_OS_WIN
-    QTest::newRow("it takes no connection and its queue is full (stopped)") << true;
+    QTest::newRow("it takes no connection and its queue is full (stopped)") << true << false;
 #endif
 }
 
 void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
 {
     QFETCH(bool, queueFull);
+    QFETCH(bool, intoTheTray);
     const QString path = SingleInstance::socketPath(library("lib"), runtime());
 #ifndef Q_OS_WIN
     if (queueFull) {
@@ -337,7 +374,8 @@ void TestSingleInstance::runningProgramThatDoesNotAnswerIsNotTakenOver()
 #endif
     QLocalServer hung;
     QVERIFY(hung.listen(path));
-    auto later = startLater(library("lib"), runtime());
+    auto later = startLater(library("lib"), runtime(),
+                            intoTheTray ? SingleInstance::IfRunning::LeaveAsIs : SingleInstance::IfRunning::Show);
     QCOMPARE(waitFor(later), SingleInstance::Claim::NotAnswering);
     QVERIFY(hung.isListening());
     // The later start left the socket to its holder.

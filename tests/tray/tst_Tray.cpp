@@ -50,6 +50,17 @@ bool minimizeToTray(TrayFixture& f)
            QTest::qWaitFor([&] { return f.icon()->geometry().width() > 0 && f.icon()->geometry().x() > 0; }, 5000);
 }
 
+// Counts the times the window it watches is shown.
+struct ShowCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 bool openMenu(TrayFixture& f)
 {
     XTools::click(iconCentre(f.icon()), 3);
@@ -76,6 +87,9 @@ private slots:
     void aboutFromTheMenuKeepsTheWindowInTheTray_data();
     void aboutFromTheMenuKeepsTheWindowInTheTray();
     void startUpThatFailedBeforeTheIconMinimizesToTheTaskBar();
+    void startedInTheTrayOnlyTheIconShows_data();
+    void startedInTheTrayOnlyTheIconShows();
+    void startedInTheTrayAfterAFailedStartUpTheWindowShows();
     void openMessageBoxKeepsTheWindowInTheTaskBar();
     void aSecondStartBringsTheProgramForward();
     void settingsBroughtUpInTheTrayReturnWithoutAStaleIcon();
@@ -245,6 +259,69 @@ void TestTray::startUpThatFailedBeforeTheIconMinimizesToTheTaskBar()
     QTest::qWait(200);
     QVERIFY(f.form->isVisible());
     QVERIFY(f.form->isMinimized());
+    QCOMPARE(XTools::trayerIcons(), 0);
+}
+
+void TestTray::startedInTheTrayOnlyTheIconShows_data()
+{
+    QTest::addColumn<QString>("comesOut");
+    QTest::newRow("by a double click on the icon") << "double click";
+    QTest::newRow("by a second start") << "second start";
+}
+
+void TestTray::startedInTheTrayOnlyTheIconShows()
+{
+    QFETCH(QString, comesOut);
+    MainFormFixture f;
+    QVERIFY(QDir().mkpath(f.images()));
+    QVERIFY(TestPictures::write(f.services.folders.entryPath("a.bmp"), "BMP", Qt::red));
+    QSignalSpy firstFrame(f.form.get(), &MainForm::firstFrameShown);
+    ShowCounter shows;
+    f.form->installEventFilter(&shows);
+    f.form->start(MainForm::Opening::InTray);
+    QSystemTrayIcon* icon = f.form->tray().icon();
+    QVERIFY(icon);
+    QVERIFY(icon->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(icon->geometry().width() > 0 && icon->geometry().x() > 0, 5000);
+    // What waits for the first frame did not wait for one that never comes: the library follows its folder.
+    QTRY_COMPARE_WITH_TIMEOUT(firstFrame.size(), 1, 5000);
+    QVERIFY(TestPictures::write(f.services.folders.entryPath("b.bmp"), "BMP", Qt::blue));
+    QTRY_COMPARE_WITH_TIMEOUT(f.core->entries(), (QStringList{"a.bmp", "b.bmp"}), 5000);
+    // The window was never shown, not even for a moment.
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(shows.count, 0);
+    QVERIFY(f.dialogs.shown.isEmpty());
+
+    if (comesOut == "double click")
+        XTools::click(iconCentre(icon), 1, 2);
+    else
+        f.form->tray().bringToFront();
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
+    QCOMPARE(f.form->windowState(), Qt::WindowNoState);
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::wmState(f.form->winId()), QString("Normal"), 5000);
+    QVERIFY(!icon->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 0, 5000);
+    QCOMPARE(firstFrame.size(), 1);
+    QCOMPARE(f.form->lstPic->entries(), (QStringList{"a.bmp", "b.bmp"}));
+
+    // And to the tray and back as any start.
+    f.form->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::trayerIcons(), 1, 5000);
+}
+
+void TestTray::startedInTheTrayAfterAFailedStartUpTheWindowShows()
+{
+    // The start-up's message is for someone to read, and the window is the way on from it.
+    MainFormFixture f;
+    QVERIFY(TestPictures::writeBytes(f.path("Images"), "a file where the library folder should be"));
+    f.form->start(MainForm::Opening::InTray);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
+    QVERIFY(!f.form->tray().icon());
+    QTest::qWait(300);
     QCOMPARE(XTools::trayerIcons(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/widgets/PressableLabel.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@ private slots:
     void minimizingLeavesTheWindowInTheTaskBar();
     void minimizedSettingsOrAboutComeStraightBack_data();
     void minimizedSettingsOrAboutComeStraightBack();
+    void startedInTheTrayTheWindowShowsOnceNoneCame();
 };
 
 void TestTrayNoHost::minimizingLeavesTheWindowInTheTaskBar_data()
@@ -98,6 +100,24 @@ void TestTrayNoHost::minimizedSettingsOrAboutComeStraightBack()
     QCOMPARE(XTools::wmState(standIn->winId()), QString("Normal"));
     QVERIFY(!f.form->isVisible());
     QVERIFY(!f.form->tray().icon()->isVisible());
+}
+
+void TestTrayNoHost::startedInTheTrayTheWindowShowsOnceNoneCame()
+{
+    MainFormFixture f;
+    QElapsedTimer waited;
+    waited.start();
+    f.form->start(MainForm::Opening::InTray);
+    // A notification area starting along with the session is waited for, a while.
+    QTest::qWait(Tray::hostWaitMs / 2);
+    QVERIFY(!f.form->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->isVisible(), Tray::hostWaitMs + 5000);
+    QVERIFY(waited.elapsed() >= Tray::hostWaitMs);
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get(), 15000));
+    QCOMPARE(XTools::wmState(f.form->winId()), QString("Normal"));
+    QVERIFY(f.form->tray().icon());
+    QVERIFY(!f.form->tray().icon()->isVisible());
+    QVERIFY(f.dialogs.shown.isEmpty());
 }
 
 QTEST_MAIN(TestTrayNoHost)

@@ -6,23 +6,27 @@
 #     folder, and "Exit" writes the list with CR LF;
 #     From a shell, the same program answers --version, says it is not running to --status, and once it runs
 #     names the desktop to --status, makes a picture the wallpaper with --set and ends with --quit, writing the list;
-#     The zip holds a plain-text readme for users, and the program carries its manifest;
+#     The zip holds a plain-text readme for users, and the program carries its manifest. A copy of it in a folder
+#     with letters beyond ASCII turns starting with the session on and off (the Run key, read back with reg), and
+#     started as Windows starts the Run key's command at logon it shows no window;
 #  2. the installer run silently: the program goes under Program Files with a Start-menu entry and an App Path, and
 #     once started keeps its library in the user's data folder. Run again over the running program, the installer
 #     ends it first. The uninstaller ends a running program, removes it and leaves the pictures; while another
 #     program holds one of its files it keeps the uninstall entry.
 #
-#   tst_WindowsPackage.sh WINDOWS_BUILD_DIR VERSION QUERY_EXE HOLD_EXE [SCREENSHOT]     (through isolate.sh --wm)
+#   tst_WindowsPackage.sh WINDOWS_BUILD_DIR VERSION QUERY_EXE HOLD_EXE START_RUN_EXE [SCREENSHOT]
+#                                                                                          (through isolate.sh --wm)
 # QUERY_EXE prints the wallpaper Windows reports (SPI_GETDESKWALLPAPER); HOLD_EXE holds a file open until its input
-# ends; SCREENSHOT, when given, is where a picture of the main window with its library is saved (a PNG).
+# ends; START_RUN_EXE starts the Run key's command as Windows does at logon; SCREENSHOT, when given, is where a
+# picture of the main window with its library is saved (a PNG).
 set -u
-build=$1 version=$2 query=$3 hold=$4 screenshot=${5:-}
+build=$1 version=$2 query=$3 hold=$4 start_run=$5 screenshot=${6:-}
 zip=$build/Tapestrel-$version-win64.zip
 setup=$build/Tapestrel-$version-setup.exe
 wine64=/usr/lib/wine/wine64 wine32=/usr/lib/wine/wine wineserver=/usr/lib/wine/wineserver
 title="The Tapestrel - Version $version"
 fail() { echo "FAIL: $*"; exit 1; }
-for needed in "$zip" "$setup" "$query" "$hold" "$wine64" "$wine32" "$wineserver"; do
+for needed in "$zip" "$setup" "$query" "$hold" "$start_run" "$wine64" "$wine32" "$wineserver"; do
     [ -e "$needed" ] || fail "$needed is missing (scripts/build-windows.sh makes the package)"
 done
 : "${TAPESTREL_TEST_TMP:?run it through tests/support/isolate.sh --wm}" "${DISPLAY:?run it through tests/support/isolate.sh --wm}"
@@ -75,10 +79,10 @@ exit_program() {
     echo "ok: \"Exit\" ended the program"
 }
 
-# cli ARGS...: the unpacked program started from a shell, as a script or a shortcut starts it, in the folder
-# "$T/pictures"; sets out, err (without CR) and status.
+# cli ARGS...: the unpacked program (or the one in $exe) started from a shell, as a script or a shortcut starts it,
+# in the folder "$T/pictures"; sets out, err (without CR) and status.
 cli() {
-    (cd "$T/pictures" && timeout 60 "$wine64" "$here/tapestrel.exe" "$@" >"$T/cli.out" 2>"$T/cli.err")
+    (cd "$T/pictures" && timeout 60 "$wine64" "${exe:-$here/tapestrel.exe}" "$@" >"$T/cli.out" 2>"$T/cli.err")
     status=$?
     out=$(tr -d '\r' <"$T/cli.out") err=$(tr -d '\r' <"$T/cli.err")
 }
@@ -213,7 +217,8 @@ start "$here/tapestrel.exe" "$T/zip-run3.log"
 expect_cli 0 "Picture: (the built-in picture)
 Changes: stopped
 Next change: none
-Desktop: Windows" "" --status
+Desktop: Windows
+Start with the session: off" "" --status
 # A picture outside the library, named relative to the caller's folder, which is not the program's.
 convert -size 64x48 xc:'#1020E0' "BMP3:$T/pictures/sea.bmp" || fail "cannot make the picture"
 "$wine64" reg add 'HKCU\Control Panel\Desktop' /v Wallpaper /d '' /f >/dev/null 2>&1 || fail "cannot clear the wallpaper"
@@ -256,6 +261,77 @@ program=
 listed=$(od -An -c "$here/wallppr.txt" | tr -s ' \n' ' ')
 [ "$listed" = "$expected" ] || fail "after --quit wallppr.txt holds '$listed', not '$expected'"
 echo "ok: --quit ended the program, and it wrote its list"
+
+echo "--- the zip's program starts with the session: the user's Run key"
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+approved_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
+run_query() {
+    "$wine64" reg query "$run_key" /v Tapestrel 2>/dev/null | tr -d '\r' | sed -n 's/^ *Tapestrel *REG_SZ *//p'
+}
+# The value exactly: reg query prints it in the console's code page, which has no room for every letter; reg export
+# writes UTF-16, with " and \ escaped.
+run_value() {
+    rm -f "$T/run.reg"
+    "$wine64" reg export "$run_key" "$T/run.reg" /y >/dev/null 2>&1 &&
+        iconv -f UTF-16 -t UTF-8 "$T/run.reg" | tr -d '\r' | sed -n 's/^"Tapestrel"="\(.*\)"$/\1/p' |
+        sed 's/\\\(.\)/\1/g'
+}
+running() { cli --status && [ "$status" = 0 ]; }
+[ -z "$(run_query)" ] || fail "the Run key names Tapestrel before it was turned on: $(run_query)"
+moved="$T/Programme für Ölbilder"
+cp -r "$here" "$moved" || fail "cannot copy the program to $moved"
+exe=$moved/tapestrel.exe
+moved_exe=$("$wine64" winepath -w "$exe" | tr -d '\r')
+expect_cli 0 "" "" --autostart on
+query=$(run_query)
+case $query in
+    \"[A-Z]:\\*\\tapestrel.exe\"\ --tray) echo "ok: reg query shows the quoted path and --tray: $query" ;;
+    *) fail "reg query shows '$query' as the Run key's Tapestrel, not the quoted path and --tray" ;;
+esac
+[ "$(run_value)" = "\"$moved_exe\" --tray" ] || fail "the Run key holds '$(run_value)', not '\"$moved_exe\" --tray'"
+echo "ok: --autostart on wrote \"$moved_exe\" --tray into the Run key"
+
+# At logon: the program comes up in the notification area, and no window shows.
+"$wine64" "$start_run" >"$T/logon.log" 2>&1 ||
+    { cat "$T/logon.log"; fail "the Run key's command could not be started"; }
+wait_for 60 running || fail "the program started from the Run key does not answer: $err"
+[ "$(tail -n 1 <<<"$out")" = "Start with the session: on" ] || fail "--status says '$out'"
+sleep 3 # time enough for a window to show
+has_window && fail "the program started from the Run key shows its window"
+echo "ok: started from the Run key, the program runs with no window shown, and --status says it starts with the session"
+# Disabled in Task Manager it is off; turned on here, it is enabled again.
+"$wine64" reg add "$approved_key" /v Tapestrel /t REG_BINARY /d 030000000000000000000000 /f >/dev/null 2>&1 ||
+    fail "cannot mark the entry disabled"
+cli --status
+[ "$(tail -n 1 <<<"$out")" = "Start with the session: off" ] || fail "disabled in Task Manager, --status says '$out'"
+expect_cli 0 "" "" --autostart on
+"$wine64" reg query "$approved_key" /v Tapestrel >/dev/null 2>&1 && fail "--autostart on left Task Manager's mark"
+cli --status
+[ "$(tail -n 1 <<<"$out")" = "Start with the session: on" ] || fail "enabled again, --status says '$out'"
+echo "ok: disabled in Task Manager it is off, and --autostart on enables it again"
+expect_cli 0 "" "" --show
+wait_for 30 has_window || fail "--show brought no window out of the tray"
+expect_cli 0 "" "" --quit
+wait_for 30 sh -c "! \"$wine64\" \"$exe\" --status >/dev/null 2>&1" || fail "the program did not end after --quit"
+
+# The entry follows the program turned on last; another program's value is left as it is.
+unset exe
+expect_cli 0 "" "" --autostart on
+[ "$(run_value)" = "\"$("$wine64" winepath -w "$here/tapestrel.exe" | tr -d '\r')\" --tray" ] ||
+    fail "after --autostart on from the other copy the Run key holds '$(run_value)'"
+expect_cli 0 "" "" --autostart off
+[ -z "$(run_query)" ] || fail "--autostart off left '$(run_query)' in the Run key"
+expect_cli 0 "" "" --autostart off
+echo "ok: the Run key follows the program turned on last, and --autostart off removes the value"
+"$wine64" reg add "$run_key" /v Tapestrel /d '"C:\Other\other.exe" --tray' /f >/dev/null 2>&1 ||
+    fail "cannot add a value"
+cli --autostart on
+[ "$status" = 1 ] && [[ $err == "Starting with the session could not be turned on: "*"starts another program"* ]] ||
+    fail "--autostart on over another program's value exited $status saying '$err'"
+expect_cli 0 "" "" --autostart off
+[ "$(run_value)" = '"C:\Other\other.exe" --tray' ] || fail "another program's value became '$(run_value)'"
+"$wine64" reg delete "$run_key" /v Tapestrel /f >/dev/null 2>&1
+echo "ok: another program's value named Tapestrel is left as it is"
 
 echo "--- the installer, run silently"
 install() { # install WHAT: the installer with /S; it ends when it is done

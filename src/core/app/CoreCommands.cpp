@@ -2,7 +2,10 @@
 
 #include <QTimer>
 
-CoreCommands::CoreCommands(AppCore& core) : m_core(core) {}
+CoreCommands::CoreCommands(AppCore& core, const SessionStart& sessionStart)
+    : m_core(core), m_sessionStart(sessionStart)
+{
+}
 
 void CoreCommands::answer(const Outcome& outcome, const Answer& reply)
 {
@@ -41,5 +44,6 @@ void CoreCommands::status(Answer reply)
     status.resumes = status.running && m_core.keepsSettings();
     status.nextChange = m_core.nextChange();
     status.desktop = m_core.desktopName();
+    status.startsWithSession = m_sessionStart.isOn();
     reply({true, statusText(status)});
 }

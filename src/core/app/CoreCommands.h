@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/AppCore.h"
+#include "core/app/SessionStart.h"
 #include "core/remote/CommandTarget.h"
 
 #include <QObject>
@@ -11,7 +12,7 @@
 class CoreCommands final : public QObject, public CommandTarget {
     Q_OBJECT
 public:
-    explicit CoreCommands(AppCore& core);
+    CoreCommands(AppCore& core, const SessionStart& sessionStart);
 
     void next(Answer reply) override;
     void previous(Answer reply) override;
@@ -29,4 +30,5 @@ private:
     void answer(const Outcome& outcome, const Answer& reply);
 
     AppCore& m_core;
+    const SessionStart& m_sessionStart;
 };

@@ -81,7 +81,7 @@ QString SingleInstance::guardProblem(const QString& dataFolder, const QString& r
     return {};
 }
 
-SingleInstance::Claim SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim(IfRunning ifRunning)
 {
     m_problem = guardProblem(m_dataFolder, m_runtimeFolder);
     if (!m_problem.isEmpty())
@@ -106,7 +106,7 @@ SingleInstance::Claim SingleInstance::claim()
                         .arg(int(lock.error()));
         return Claim::Unguarded;
     }
-    const Claim other = askRunningInstance();
+    const Claim other = askRunningInstance(ifRunning);
     if (other != Claim::First)
         return other;
 
@@ -123,7 +123,7 @@ SingleInstance::Claim SingleInstance::claim()
     return Claim::First;
 }
 
-SingleInstance::Claim SingleInstance::askRunningInstance()
+SingleInstance::Claim SingleInstance::askRunningInstance(IfRunning ifRunning)
 {
     LocalClient socket;
     switch (socket.connectTo(m_path, QDeadlineTimer(answerTimeoutMs))) {
@@ -136,12 +136,16 @@ SingleInstance::Claim SingleInstance::askRunningInstance()
     case LocalClient::Outcome::Connected:
         break;
     }
-    if (!socket.write(showRequest, QDeadlineTimer(answerTimeoutMs))) {
+    // Left as it is, it is asked only how it is: any answer at all tells that it runs and answers.
+    const bool show = ifRunning == IfRunning::Show;
+    if (!socket.write(show ? showRequest : Remote::encodeRequest({Remote::Verb::Status, {}}),
+                      QDeadlineTimer(answerTimeoutMs))) {
         m_problem = tr("the running Tapestrel did not take the request");
         return Claim::NotAnswering;
     }
-    const QByteArray reply = socket.readLine(showAnswer.size() + 1, QDeadlineTimer(answerTimeoutMs));
-    if (reply != showAnswer) {
+    const QByteArray reply =
+        socket.readLine(show ? showAnswer.size() + 1 : Remote::maxLineBytes + 1, QDeadlineTimer(answerTimeoutMs));
+    if (show ? reply != showAnswer : !Remote::decodeReply(reply)) {
         m_problem = tr("the running Tapestrel did not answer");
         return Claim::NotAnswering;
     }

@@ -19,7 +19,7 @@ class SingleInstance final : public QObject {
 public:
     enum class Claim {
         First,          // this process runs the library; showRequested() tells of later starts
-        AlreadyRunning, // another process runs it and was asked to show its window
+        AlreadyRunning, // another process runs it (and was asked to show its window, unless left as it is)
         NotAnswering,   // another process holds the socket (or the start lock) but did not answer
         Unguarded,      // no private place for a socket: runs without the guard (see problem())
     };
@@ -37,7 +37,9 @@ public:
     // that name the folder; empty when one can.
     static QString guardProblem(const QString& dataFolder, const QString& runtimeFolder);
 
-    Claim claim();
+    // What a later start asks of the program that runs: to show its window, or only to answer.
+    enum class IfRunning { Show, LeaveAsIs };
+    Claim claim(IfRunning ifRunning = IfRunning::Show);
     // Answers one request line (without its newline), now or later, by calling `reply` once with the reply line.
     using Reply = std::function<void(const QByteArray& line)>;
     using RequestHandler = std::function<void(const QByteArray& line, Reply reply)>;
@@ -54,7 +56,7 @@ signals:
     void showRequested();
 
 private:
-    Claim askRunningInstance();
+    Claim askRunningInstance(IfRunning ifRunning);
     void answer(LocalConnection* socket);
     void read(LocalConnection* socket);
     void doneWaiting(LocalConnection* socket);

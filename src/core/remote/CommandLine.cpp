@@ -22,7 +22,9 @@ constexpr std::array<Option, 8> verbOptions{{
     {Remote::Verb::Show, "show", "Bring the Tapestrel window forward."},
     {Remote::Verb::Quit, "quit", "Save the picture list and end Tapestrel."},
     {Remote::Verb::Set, "set", "Make the picture FILE the wallpaper now, without adding it to the library."},
-    {Remote::Verb::Status, "status", "Print the current picture, whether the changes run, the next change and the desktop."},
+    {Remote::Verb::Status, "status",
+     "Print the current picture, whether the changes run, the next change, the desktop and whether Tapestrel starts "
+     "with the session."},
 }};
 
 QString tr(const char* text) { return QCoreApplication::translate("CommandLine", text); }
@@ -63,8 +65,9 @@ Invocation parseCommandLine(const QStringList& arguments, const QString& working
     QCommandLineParser parser;
     parser.setApplicationDescription(
         tr("Tapestrel changes the desktop wallpaper.\n"
-           "Without options it starts, or brings the running Tapestrel forward. With one option it asks the running "
-           "Tapestrel to do that, prints the answer and ends: 0 when it was done, 1 when not."));
+           "Without options it starts, or brings the running Tapestrel forward; with --tray it starts in the "
+           "notification area. --autostart turns starting with the session on or off. Any other option asks the "
+           "running Tapestrel to do that, prints the answer and ends: 0 when it was done, 1 when not."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     QList<QCommandLineOption> verbs;
@@ -75,6 +78,15 @@ Invocation parseCommandLine(const QStringList& arguments, const QString& working
         verbs << added;
         parser.addOption(added);
     }
+    const QCommandLineOption tray(
+        QStringLiteral("tray"),
+        tr("Start in the notification area with no window shown (where there is none, the window shows)."));
+    parser.addOption(tray);
+    const QCommandLineOption autostart(
+        QStringLiteral("autostart"),
+        tr("Turn starting with the session on or off: on, the session starts this program in the notification area."),
+        QStringLiteral("on|off"));
+    parser.addOption(autostart);
 
     Invocation invocation;
     if (!parser.parse(withoutQtOptions(arguments))) {
@@ -105,11 +117,30 @@ Invocation parseCommandLine(const QStringList& arguments, const QString& working
             invocation.request.verb = verbOptions.at(n).verb;
         }
     }
+    for (const QCommandLineOption& option : {tray, autostart}) {
+        if (parser.isSet(option))
+            given << option.names().constFirst();
+    }
     if (given.isEmpty())
         return invocation;
-    if (given.size() > 1 || parser.values(QStringLiteral("set")).size() > 1) {
+    if (given.size() > 1 || parser.values(QStringLiteral("set")).size() > 1 || parser.values(autostart).size() > 1) {
         invocation.kind = Invocation::Kind::Error;
         invocation.text = tr("Give one of the options at a time, not --%1.").arg(given.join(QStringLiteral(" --")));
+        return invocation;
+    }
+    if (parser.isSet(tray)) {
+        invocation.inTray = true;
+        return invocation;
+    }
+    if (parser.isSet(autostart)) {
+        const QString value = parser.value(autostart);
+        if (value != QLatin1String("on") && value != QLatin1String("off")) {
+            invocation.kind = Invocation::Kind::Error;
+            invocation.text = tr("--autostart takes on or off, not \"%1\".").arg(value);
+            return invocation;
+        }
+        invocation.kind = Invocation::Kind::Autostart;
+        invocation.autostartOn = value == QLatin1String("on");
         return invocation;
     }
     invocation.kind = Invocation::Kind::Send;

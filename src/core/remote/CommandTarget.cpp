@@ -82,5 +82,6 @@ QString statusText(const Status& status)
                           ? status.nextChange.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                           : tr("none"));
     lines << tr("Desktop: %1").arg(printable(status.desktop, false));
+    lines << tr("Start with the session: %1").arg(status.startsWithSession ? tr("on") : tr("off"));
     return lines.join(u'\n');
 }

@@ -41,6 +41,7 @@ struct Status {
     bool resumes = false;  // the changes start again at the next start, as they run now
     QDateTime nextChange; // invalid when none is planned
     QString desktop;
+    bool startsWithSession = false;
 };
 QString statusText(const Status& status);
 

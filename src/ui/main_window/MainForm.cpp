@@ -307,22 +307,29 @@ void MainForm::orderTabs()
     lstPic->setFocus();
 }
 
-void MainForm::start()
+void MainForm::start(Opening opening)
 {
-    // Making the icon asks the desktop for its notification area: that waits for the first frame too.
-    if (m_core.start())
-        connect(this, &MainForm::firstFrameShown, m_tray, &Tray::fill, Qt::SingleShotConnection);
+    const bool started = m_core.start();
     if (m_core.libraryRead()) {
         notice->setText(QString::fromUtf16(MakerInfo::noticePrefix) + QChar(0xA9) +
                         QString::fromUtf16(MakerInfo::noticeSuffix));
         fitText(notice, notice->text());
     }
-    // Changes that ran when the program last ended run again, and the program goes where "Ok (Minimize)" takes it,
-    // once its icon is there to lead back.
+    // Changes that ran when the program last ended run again, and the program goes where "Ok (Minimize)" takes it:
+    // to the notification area.
     const Outcome resumed = m_core.resumeChanges();
     m_core.outcomes().deliver(OutcomePolicy::Asker::Program, resumed);
-    if (resumed.done)
-        connect(this, &MainForm::firstFrameShown, this, &QWidget::showMinimized, Qt::SingleShotConnection);
+    // A start that failed has told the user so, and leads back to the window.
+    if (started && (opening == Opening::InTray || resumed.done)) {
+        m_tray->startInTray([this] { show(); });
+        // No frame is drawn while the window is hidden: what waits for the first one starts now.
+        m_painted = true;
+        QTimer::singleShot(0, this, [this] { emit firstFrameShown(); });
+        return;
+    }
+    // Making the icon asks the desktop for its notification area: that waits for the first frame too.
+    if (started)
+        connect(this, &MainForm::firstFrameShown, m_tray, &Tray::fill, Qt::SingleShotConnection);
     show();
 }
 

@@ -30,8 +30,10 @@ public:
     MainForm(AppCore& core, AppServices& services, QWidget* parent = nullptr);
     ~MainForm() override;
 
-    // The start-up sequence; ends by showing the window, even after a failure.
-    void start();
+    // The start-up sequence; ends by showing the window, even after a failure. In the tray, the icon shows instead,
+    // as long as the start went well and the desktop has a notification area.
+    enum class Opening { Window, InTray };
+    void start(Opening opening = Opening::Window);
 
     AppCore& core() const { return m_core; }
     // Adding and deleting pictures: "Add Picture", a click on the preview, dropped files, "Delete Picture".

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QMenu>
 #include <QTimer>
@@ -25,6 +26,36 @@ void Tray::fill()
     m_icon->setToolTip(QStringLiteral("Tapestrel"));
     m_icon->setContextMenu(&m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, &Tray::activated);
+}
+
+void Tray::startInTray(std::function<void()> noTray)
+{
+    fill();
+    if (showInTray())
+        return;
+    auto* waiting = new QTimer(this);
+    waiting->setInterval(100);
+    connect(waiting, &QTimer::timeout, this,
+            [this, waiting, noTray = std::move(noTray), deadline = QDeadlineTimer(hostWaitMs)] {
+                // A second start may have brought the window out meanwhile: it stays as it is.
+                const bool settled = m_form.isVisible() || showInTray();
+                if (!settled && !deadline.hasExpired())
+                    return;
+                waiting->stop();
+                waiting->deleteLater();
+                if (!settled)
+                    noTray();
+            });
+    waiting->start();
+}
+
+bool Tray::showInTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    m_inTray = &m_form;
+    m_icon->show();
+    return true;
 }
 
 void Tray::watchStandIn(QWidget& window)

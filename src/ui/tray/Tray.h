@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <functional>
+
 class QMenu;
 
 // The program's place in the notification area: minimizing the main window puts it there, a double click (or a single
@@ -26,6 +28,12 @@ public:
     // The icon once it is filled.
     QSystemTrayIcon* icon() const { return m_icon; }
 
+    // Starts with the icon alone, the main window hidden behind it as if it had been minimized to the tray. The
+    // session may start the program before its notification area is up: one that comes within hostWaitMs is
+    // still used. With none by then, `noTray` runs: the window is to show.
+    void startInTray(std::function<void()> noTray);
+    static constexpr int hostWaitMs = 5000;
+
     // Minimizing `window`, one of the program's other windows, puts it in the tray as it does MainForm. While the
     // main window is hidden, `window` has a button in the task bar; beside the main window it stays out of it.
     void watchStandIn(QWidget& window);
@@ -42,6 +50,7 @@ protected:
 
 private:
     void minimizeToTray(QWidget& window);
+    bool showInTray();
     static void showInFront(QWidget& window);
     void activated(QSystemTrayIcon::ActivationReason reason);
 
