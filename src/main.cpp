@@ -92,7 +92,7 @@ int turnAutostart(bool on)
     const std::unique_ptr<Autostart> autostart = makeAutostart();
     SessionStart sessionStart(*autostart, QCoreApplication::applicationFilePath());
     const Outcome outcome = sessionStart.set(on);
-    print(outcome.done ? stdout : stderr, outcome.text());
+    print(outcome.done ? Stream::Output : Stream::Error, outcome.text());
     return outcome.done ? 0 : 1;
 }
 
@@ -158,13 +158,13 @@ int main(int argc, char** argv)
 
     SystemClock clock;
     std::unique_ptr<WallpaperSetter> wallpaperSetter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
-    AppServices services{dialogs, clock, folders};
+    const std::unique_ptr<Autostart> autostart = makeAutostart();
+    SessionStart sessionStart(*autostart, QCoreApplication::applicationFilePath());
+    AppServices services{dialogs, clock, folders, sessionStart};
 
     // Beside the library when that is carried around with the program, else in the user's own settings.
     const std::unique_ptr<SettingsStorage> settings = SettingsStorage::forLibrary(folders);
     AppCore core(folders, clock, *wallpaperSetter, settings.get());
-    const std::unique_ptr<Autostart> autostart = makeAutostart();
-    const SessionStart sessionStart(*autostart, QCoreApplication::applicationFilePath());
     MainForm mainForm(core, services);
     // Every size of the icon, for the desktop's task switcher and the dialogs; the window's first frame has its own.
     QObject::connect(&mainForm, &MainForm::firstFrameShown, &mainForm,

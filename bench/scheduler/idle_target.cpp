@@ -11,6 +11,8 @@
 #include "platform/WallpaperSetter.h"
 #include "ui/dialogs/QtDialogs.h"
 #include "ui/library/PictureList.h"
+#include "core/app/SessionStart.h"
+#include "platform/Autostart.h"
 #include "ui/main_window/AppServices.h"
 #include "ui/main_window/MainForm.h"
 #include "ui/main_window/SchedulerController.h"
@@ -74,7 +76,10 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     SystemClock clock;
     QuietDesktop desktop;
-    AppServices services{dialogs, clock, Folders{folder.path(), folder.path(), folder.filePath("user-data")}};
+    const std::unique_ptr<Autostart> autostart = makeAutostart();
+    SessionStart sessionStart(*autostart, QCoreApplication::applicationFilePath());
+    AppServices services{dialogs, clock, Folders{folder.path(), folder.path(), folder.filePath("user-data")},
+                         sessionStart};
     AppCore core(services.folders, clock, desktop);
     MainForm form(core, services);
     form.start();

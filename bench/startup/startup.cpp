@@ -7,6 +7,8 @@
 #include "platform/WallpaperSetter.h"
 #include "ui/dialogs/QtDialogs.h"
 #include "ui/library/PictureList.h"
+#include "core/app/SessionStart.h"
+#include "platform/Autostart.h"
 #include "ui/main_window/AppServices.h"
 #include "ui/main_window/MainForm.h"
 #include "ui/widgets/Assets.h"
@@ -29,7 +31,9 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     SystemClock clock;
     const std::unique_ptr<WallpaperSetter> setter = makeWallpaperSetter(QProcessEnvironment::systemEnvironment());
-    AppServices services{dialogs, clock, Folders{folder, folder, folder + QStringLiteral("/user-data")}};
+    const std::unique_ptr<Autostart> autostart = makeAutostart();
+    SessionStart sessionStart(*autostart, QCoreApplication::applicationFilePath());
+    AppServices services{dialogs, clock, Folders{folder, folder, folder + QStringLiteral("/user-data")}, sessionStart};
     AppCore core(services.folders, clock, *setter);
     MainForm form(core, services);
     QObject::connect(&form, &MainForm::firstFrameShown, &form, [] { QApplication::setWindowIcon(applicationIcon()); });

@@ -1,6 +1,7 @@
 ; The Tapestrel installer: the program under Program Files for every user, a Start-menu entry, "tapestrel" known to
-; the Run box, and an uninstaller that removes the program's own files only. Each user's library stays in that
-; user's data folder.
+; the Run box, starting with Windows if the user asks for it (off unless chosen on the components page, or /AUTOSTART
+; with /S), and an uninstaller that removes the program's own files only. Each user's library stays in that user's
+; data folder.
 ; makensis -DVERSION=x.y.z -DMAKER=name -DFILES=folder -DOUTFILE=setup.exe -DICON=tapestrel.ico installer.nsi
 ; FILES holds Tapestrel-VERSION (the files) and the lists install-files.nsh and uninstall-files.nsh.
 Unicode true
@@ -9,11 +10,14 @@ RequestExecutionLevel admin
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tapestrel"
 ; Where the Run box and ShellExecute look up a program typed without its folder.
 !define APP_PATH "Software\Microsoft\Windows\CurrentVersion\App Paths\tapestrel.exe"
 !define PROGRAM "$INSTDIR\tapestrel.exe"
+; The user's own list of programs Windows starts at logon, and the value the program writes there for itself.
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 
 Name "The Tapestrel ${VERSION}"
 OutFile "${OUTFILE}"
@@ -34,6 +38,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${MAKER}"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Run Tapestrel"
 !define MUI_FINISHPAGE_RUN_FUNCTION RunTapestrel
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -43,10 +48,6 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${MAKER}"
 
 ; The program files the uninstaller could not remove, one a line.
 Var Remaining
-
-Function .onInit
-    SetRegView 64
-FunctionEnd
 
 Function un.onInit
     SetRegView 64
@@ -108,7 +109,8 @@ Function RunTapestrel
     ${EndIf}
 FunctionEnd
 
-Section "Tapestrel"
+Section "Tapestrel" SectionProgram
+    SectionIn RO
     SetShellVarContext all
     Call FreeProgram
     Pop $0
@@ -130,6 +132,30 @@ Section "Tapestrel"
     WriteRegDWORD HKLM "${KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${KEY}" "NoRepair" 1
 SectionEnd
+
+; Off unless chosen. The program writes its own entry (the user's Run key, naming the installed program with
+; --tray), so the entry is the one "--autostart off" and the preferences window know. It goes to the account the
+; installer runs as: the user's own when that user is an administrator.
+Section /o "Start Tapestrel when Windows starts" SectionAutostart
+    ExecWait '"${PROGRAM}" --autostart on' $0
+    ${If} $0 != 0
+        DetailPrint "Starting with Windows could not be turned on (status $0)."
+    ${EndIf}
+SectionEnd
+
+; After the sections, whose numbers it uses.
+Function .onInit
+    SetRegView 64
+    ; A silent install chooses from its command line.
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/AUTOSTART" $1
+    ${IfNot} ${Errors}
+        SectionGetFlags ${SectionAutostart} $1
+        IntOp $1 $1 | ${SF_SELECTED}
+        SectionSetFlags ${SectionAutostart} $1
+    ${EndIf}
+FunctionEnd
 
 ; Removes one installed file, noting it when it stays.
 !macro REMOVE_FILE NAME
@@ -156,6 +182,11 @@ Section "Uninstall"
         Abort "Some files of Tapestrel could not be removed. It stays installed."
     ${EndIf}
     Delete "$SMPROGRAMS\The Tapestrel.lnk"
+    ; Only the entry of this install: one that a copy elsewhere (an unpacked zip) wrote stays.
+    ReadRegStr $0 HKCU "${RUN_KEY}" "Tapestrel"
+    ${If} $0 == '"${PROGRAM}" --tray'
+        DeleteRegValue HKCU "${RUN_KEY}" "Tapestrel"
+    ${EndIf}
     DeleteRegKey HKLM "${APP_PATH}"
     DeleteRegKey HKLM "${KEY}"
     Delete "$INSTDIR\uninstall.exe"

@@ -21,6 +21,8 @@ public:
     virtual bool turnOff(QString* problem) = 0;
     // Where the entry is kept, as a message names it: a file, or a registry value.
     virtual QString where() const = 0;
+    // The choice as the preferences window offers it, in the words of the system's own settings.
+    virtual QString choiceText() const { return QStringLiteral("Start Tapestrel when I log in"); }
 };
 
 // The current user's, on this system.

@@ -1,6 +1,7 @@
 // The preferences window: opened from the tray menu and the main window's own menu, it edits the core's settings.
 #include "MainFormFixture.h"
 
+#include "core/app/SessionStart.h"
 #include "ui/preferences/PreferencesLinks.h"
 #include "ui/preferences/PreferencesWindow.h"
 
@@ -33,6 +34,12 @@ void TestPreferences::theTrayMenuOpensItOnTheSettingsOfNow()
     QCOMPARE(window->windowTitle(), QString("Tapestrel Preferences"));
     QVERIFY(window->everyPictureOnce->isChecked());
     QCOMPARE(window->everyPictureOnce->text(), QString("At random, show every picture once before any repeats"));
+    QCOMPARE(window->startWithSession->text(), f.sessionStart.choiceText());
+#ifdef Q_OS_WIN
+    QCOMPARE(window->startWithSession->text(), QString("Start Tapestrel when Windows starts"));
+#else
+    QCOMPARE(window->startWithSession->text(), QString("Start Tapestrel when I log in"));
+#endif
     // Over the main window, which stays as it is.
     QVERIFY(f.form->isVisible());
     QVERIFY(f.form->frameGeometry().contains(window->frameGeometry().center()));
@@ -59,8 +66,12 @@ void TestPreferences::okKeepsTheChoiceCancelLeavesIt()
     PreferencesWindow& window = f.form->preferences().open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!window.everyPictureOnce->isChecked());
+    QVERIFY(!window.startWithSession->isChecked()); // off until the user turns it on
+    QVERIFY(window.startWithSession->hasFocus());
+    QTest::keyClick(window.startWithSession, Qt::Key_Space);
+    QTest::keyClick(window.startWithSession, Qt::Key_Tab);
     QTest::keyClick(window.everyPictureOnce, Qt::Key_Space);
-    QVERIFY(window.everyPictureOnce->isChecked());
+    QVERIFY(window.everyPictureOnce->isChecked() && window.startWithSession->isChecked());
     if (how == "Ok")
         QTest::mouseClick(window.okButton, Qt::LeftButton);
     else if (how == "Enter")
@@ -73,9 +84,16 @@ void TestPreferences::okKeepsTheChoiceCancelLeavesIt()
         window.close();
     QVERIFY(!window.isVisible());
     QCOMPARE(f.core->settings().schedule.everyPictureOnce, kept);
-    // Opened again, it shows what is in force.
+    // The session's own entry (in the test's settings folder) is there only when confirmed.
+    QCOMPARE(f.sessionStart.isOn(), kept);
+    QVERIFY(f.dialogs.shown.isEmpty());
+    // Opened again, it shows what is in force; turned off again, the entry goes.
     f.form->preferences().open();
     QCOMPARE(window.everyPictureOnce->isChecked(), kept);
+    QCOMPARE(window.startWithSession->isChecked(), kept);
+    window.startWithSession->setChecked(false);
+    QTest::mouseClick(window.okButton, Qt::LeftButton);
+    QVERIFY(!f.sessionStart.isOn());
 }
 
 void TestPreferences::aRightClickOnTheWindowOffersIt()

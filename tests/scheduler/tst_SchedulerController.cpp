@@ -55,7 +55,10 @@ struct Fixture {
     OpenBoxDialogs dialogs;
     ManualClock clock;
     MainFormFixture::RecordingSetter desktop;
-    AppServices services{dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}};
+    std::unique_ptr<Autostart> autostart = makeAutostart();
+    SessionStart sessionStart{*autostart, programDir.filePath("tapestrel")};
+    AppServices services{dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")},
+                         sessionStart};
     std::unique_ptr<AppCore> core = std::make_unique<AppCore>(services.folders, clock, desktop);
     std::unique_ptr<MainForm> form;
 

@@ -5,6 +5,8 @@
 
 #include "core/app/AppCore.h"
 #include "platform/WallpaperSetter.h"
+#include "core/app/SessionStart.h"
+#include "platform/Autostart.h"
 #include "ui/main_window/AppServices.h"
 #include "ui/main_window/MainForm.h"
 
@@ -35,7 +37,11 @@ struct MainFormFixture {
         }
     } desktop;
     WallpaperSetter& setter;
-    AppServices services{dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")}};
+    // The session's start as this system keeps it, in the test's own settings folder.
+    std::unique_ptr<Autostart> autostart = makeAutostart();
+    SessionStart sessionStart{*autostart, programDir.filePath("tapestrel")};
+    AppServices services{dialogs, clock, Folders{programDir.path(), programDir.path(), programDir.filePath("user-data")},
+                         sessionStart};
     std::unique_ptr<AppCore> core = std::make_unique<AppCore>(services.folders, clock, setter);
     std::unique_ptr<MainForm> form = std::make_unique<MainForm>(*core, services);
 

@@ -376,6 +376,8 @@ install ""
 [ "$(install_location)" = 'C:\Program Files\Tapestrel' ] ||
     fail "the uninstall key names '$(install_location)' as the install folder"
 echo "ok: installed into C:\\Program Files\\Tapestrel with a Start-menu entry and an uninstall key"
+[ -z "$(run_query)" ] || fail "a plain install turned starting with Windows on: $(run_query)"
+echo "ok: starting with Windows stays off unless asked for"
 [ "$(app_path)" = 'C:\Program Files\Tapestrel\tapestrel.exe' ] || fail "the App Path names '$(app_path)'"
 # As the Run box starts it: by name, from a folder that holds no such program.
 (cd "$T" && timeout 60 "$wine64" start /wait tapestrel.exe --version >"$T/start.log" 2>&1) ||
@@ -428,8 +430,10 @@ installer=$!
 setup_window() { xdotool search --onlyvisible --name "^The Tapestrel $version Setup" 2>/dev/null | head -n1; }
 has_setup_window() { [ -n "$(setup_window)" ]; }
 wait_for 60 has_setup_window || fail "the installer's window did not appear"
-# Enter presses each page's default button: "Install" on the first; once the files are in, the last page comes by
-# itself, and there "Finish", with "Run Tapestrel" ticked as it comes.
+# Enter presses each page's default button: "Next" on the components, "Install" on the folder; once the files are
+# in, the last page comes by itself, and there "Finish", with "Run Tapestrel" ticked as it comes.
+xdotool windowactivate --sync "$(setup_window)" key Return
+sleep 2
 xdotool windowactivate --sync "$(setup_window)" key Return
 has_install_location() { install_location | grep -q .; }
 wait_for 120 has_install_location || fail "the installer's first page did not install"
@@ -452,3 +456,19 @@ install_location | grep -q . && fail "the uninstaller left its registry key"
 [ -n "$(app_path)" ] && fail "the uninstaller left the App Path"
 [ -f "$roaming_data/Images/garden.bmp" ] || fail "the uninstaller removed the user's pictures"
 echo "ok: the uninstaller ended the program, which saved its list, removed it and kept the user's pictures"
+
+echo "--- the installer's choice to start with Windows (/AUTOSTART with /S, the components page's option)"
+"$wine32" "$setup" /S /AUTOSTART >"$T/setup.log" 2>&1 || { cat "$T/setup.log"; fail "the installer failed with /AUTOSTART"; }
+[ "$(run_value)" = '"C:\Program Files\Tapestrel\tapestrel.exe" --tray' ] ||
+    fail "with /AUTOSTART the Run key's Tapestrel is '$(run_value)', not the installed program with --tray"
+echo "ok: the installer turned starting with Windows on, naming the installed program"
+# A zip copy's entry is not the install's: only the install's own entry goes with it.
+uninstall
+[ -z "$(run_query)" ] || fail "the uninstaller left the Run key's Tapestrel: $(run_query)"
+[ -e "$installed" ] && fail "the uninstaller left $(find "$installed" | head -n 5 | xargs)"
+"$wine64" reg add "$run_key" /v Tapestrel /d '"C:\Elsewhere\tapestrel.exe" --tray' /f >/dev/null 2>&1
+install ""
+uninstall
+[ "$(run_value)" = '"C:\Elsewhere\tapestrel.exe" --tray' ] || fail "the uninstaller removed another copy's entry"
+"$wine64" reg delete "$run_key" /v Tapestrel /f >/dev/null 2>&1
+echo "ok: the uninstaller removes the install's own entry, and leaves another copy's"

@@ -19,6 +19,8 @@ bool SessionStart::isOn() const { return m_autostart.isOn(); }
 
 QString SessionStart::where() const { return m_autostart.where(); }
 
+QString SessionStart::choiceText() const { return m_autostart.choiceText(); }
+
 Outcome SessionStart::turnOn()
 {
     QString problem;

@@ -21,6 +21,8 @@ public:
     Outcome set(bool on) { return on ? turnOn() : turnOff(); }
     // Where the system keeps the entry (a file, a registry value), for the user to find it.
     QString where() const;
+    // The choice in words, as the preferences window offers it.
+    QString choiceText() const;
 
 private:
     Autostart& m_autostart;

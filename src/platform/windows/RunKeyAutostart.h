@@ -11,4 +11,5 @@ public:
     bool turnOn(const QString& programPath, QString* problem) override;
     bool turnOff(QString* problem) override;
     QString where() const override;
+    QString choiceText() const override { return QStringLiteral("Start Tapestrel when Windows starts"); }
 };

@@ -115,7 +115,7 @@ MainForm::MainForm(AppCore& core, AppServices& services, QWidget* parent)
     pressFocusedButtonOnEnter(*this);
     m_tray = new Tray(*this, *mnuPopUp);
     m_aboutLinks = new AboutLinks(*this, *m_tray, services.dialogs);
-    m_preferences = new PreferencesLinks(core, *this, *m_tray);
+    m_preferences = new PreferencesLinks(core, services.sessionStart, *this, *m_tray);
     m_libraryFlows = new LibraryFlows(core, services.dialogs, *this, *preview, *lstPic);
     m_scheduler = new SchedulerController(core, *this, *m_tray, services.dialogs, services.clock);
     connectCore();

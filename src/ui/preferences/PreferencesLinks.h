@@ -3,9 +3,12 @@
 #include <QObject>
 #include <QPointer>
 
+struct Settings;
+
 class AppCore;
 class PreferencesWindow;
 class QWidget;
+class SessionStart;
 class Tray;
 
 // The preferences window as the main window and the tray menu open it: it shows the core's settings, over the main
@@ -13,7 +16,7 @@ class Tray;
 class PreferencesLinks final : public QObject {
     Q_OBJECT
 public:
-    PreferencesLinks(AppCore& core, QWidget& mainWindow, Tray& tray);
+    PreferencesLinks(AppCore& core, SessionStart& sessionStart, QWidget& mainWindow, Tray& tray);
     ~PreferencesLinks() override;
 
     // Shows the window with the settings of now, making it the first time.
@@ -23,7 +26,10 @@ public:
     void close();
 
 private:
+    void confirmed(const Settings& settings, bool startsWithSession);
+
     AppCore& m_core;
+    SessionStart& m_sessionStart;
     QWidget& m_form;
     Tray& m_tray;
     QPointer<PreferencesWindow> m_window;

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PreferencesWindow::PreferencesWindow(QWidget* parent)
+PreferencesWindow::PreferencesWindow(const QString& sessionChoice, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("PreferencesWindow"));
@@ -20,6 +20,9 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
 
     // Laid out, not placed: it grows with the choices to come and with the system's fonts.
     auto* layout = new QVBoxLayout(this);
+    startWithSession = new QCheckBox(sessionChoice, this);
+    startWithSession->setObjectName(QStringLiteral("startWithSession"));
+    layout->addWidget(startWithSession);
     everyPictureOnce = new QCheckBox(QStringLiteral("At random, show every picture once before any repeats"), this);
     everyPictureOnce->setObjectName(QStringLiteral("everyPictureOnce"));
     layout->addWidget(everyPictureOnce);
@@ -37,11 +40,12 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-void PreferencesWindow::edit(const Settings& settings)
+void PreferencesWindow::edit(const Settings& settings, bool startsWithSession)
 {
     m_settings = settings;
+    startWithSession->setChecked(startsWithSession);
     everyPictureOnce->setChecked(settings.schedule.everyPictureOnce);
-    everyPictureOnce->setFocus();
+    startWithSession->setFocus();
 }
 
 void PreferencesWindow::confirm()
@@ -49,7 +53,7 @@ void PreferencesWindow::confirm()
     Settings settings = m_settings;
     settings.schedule.everyPictureOnce = everyPictureOnce->isChecked();
     hide();
-    emit confirmed(settings);
+    emit confirmed(settings, startWithSession->isChecked());
 }
 
 void PreferencesWindow::keyPressEvent(QKeyEvent* event)

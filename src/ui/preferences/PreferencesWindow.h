@@ -13,17 +13,20 @@ class QPushButton;
 class PreferencesWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit PreferencesWindow(QWidget* parent = nullptr);
+    // `sessionChoice` is how the system names starting with the session.
+    explicit PreferencesWindow(const QString& sessionChoice, QWidget* parent = nullptr);
 
-    // Shows `settings` in the controls; what the window does not show is handed back as it is.
-    void edit(const Settings& settings);
+    // Shows `settings` and whether the session starts Tapestrel; what the window does not show is handed back as it
+    // is.
+    void edit(const Settings& settings, bool startsWithSession);
 
+    QCheckBox* startWithSession;
     QCheckBox* everyPictureOnce;
     QPushButton* okButton;
     QPushButton* cancelButton;
 
 signals:
-    void confirmed(const Settings& settings);
+    void confirmed(const Settings& settings, bool startsWithSession);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
