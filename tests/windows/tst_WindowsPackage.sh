@@ -393,6 +393,12 @@ convert -size 8x6 xc:green "BMP3:$roaming_data/Images/garden.bmp" || fail "canno
 wait_for 10 "$wine64" 'C:\Program Files\Tapestrel\tapestrel.exe' --status ||
     fail "the installed program does not answer"
 listed_garden="$(printf 'garden.bmp\r\n')"
+# A change for the settings to keep: the installed program keeps them in the registry, as the user's own.
+wait_for 10 "$wine64" 'C:\Program Files\Tapestrel\tapestrel.exe' --next || fail "--next to the installed program failed"
+kept() { # kept GROUP NAME: a value of the installed program's settings, as reg reads it
+    "$wine64" reg query "HKCU\\Software\\Tapestrel\\$1" /v "$2" 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$2 *REG_SZ *//p"
+}
 
 echo "--- the installer run again while the installed program runs"
 install "over the running program"
@@ -401,6 +407,10 @@ ended_by "the installer"
     fail "the program ended without saving its list: '$(cat -v "$roaming_data/wallppr.txt")'"
 [ -f "$installed/tapestrel.exe" ] && [ -f "$installed/Qt6Core.dll" ] || fail "the installer left no program"
 echo "ok: the installer ended the running program, which saved its list, and replaced it"
+[ "$(kept Progress LastShown)" = garden.bmp ] && [ "$(kept Timer Minutes)" = 10 ] &&
+    [ "$(kept Progress ChangesRunning)" = false ] ||
+    fail "the settings in HKCU\\Software\\Tapestrel are '$(kept Progress LastShown)', '$(kept Timer Minutes)'"
+echo "ok: the installed program kept its settings in the registry, as reg reads them"
 
 echo "--- the uninstaller while another program holds one of Tapestrel's files"
 start "C:\\Program Files\\Tapestrel\\tapestrel.exe" "$T/installed-run2.log"
