@@ -216,6 +216,7 @@ echo "--- the zip's program driven from a shell while it runs"
 start "$here/tapestrel.exe" "$T/zip-run3.log"
 expect_cli 0 "Picture: (the built-in picture)
 Changes: stopped
+Changes resume at the next start: no
 Next change: none
 Desktop: Windows
 Start with the session: off" "" --status
@@ -237,7 +238,7 @@ expect_cli 0 "" "" --set "$name"
 (cd "$T/pictures" && timeout 60 "$wine64" "$here/tapestrel.exe" --status | cat >"$T/status.bytes"
  exit "${PIPESTATUS[0]}") || fail "--status into a pipe failed"
 folder=$(cd "$T/pictures" && pwd -P)
-written=$(printf 'Picture: Z:%s\\%s\r\nChanges: stopped\r\nNext change: none\r\nDesktop: Windows\r\n' \
+written=$(printf 'Picture: Z:%s\\%s\r\nChanges: stopped\r\nChanges resume at the next start: no\r\nNext change: none\r\nDesktop: Windows\r\nStart with the session: off\r\n' \
     "${folder//\//\\}" "$name" | od -An -tx1)
 [ "$(od -An -tx1 <"$T/status.bytes")" = "$written" ] ||
     fail "--status wrote '$(cat -v "$T/status.bytes")' into a pipe," \
