@@ -52,6 +52,13 @@ bool replace(const QString& path, const QByteArray& content, QString* error)
         return false;
     }
 
+    // A file the user made read-only is kept as it is, as a rewrite in place would find it. (The rename below would
+    // pass by the mark where the folder may be written.)
+    if (kind == FileStatus::Kind::PlainFile && !QFileInfo(path).isWritable()) {
+        *error = reason(std::make_error_code(std::errc::permission_denied));
+        return false;
+    }
+
     NewFile file;
     std::filesystem::path temporary;
     std::error_code failed = std::make_error_code(std::errc::file_exists);

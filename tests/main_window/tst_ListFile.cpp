@@ -16,6 +16,7 @@
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 class TestListFile : public QObject {
@@ -116,6 +117,9 @@ void TestListFile::failedWriteKeepsThePreviousList_data()
     QTest::newRow("the list is read-only") << "read-only file" << 0;
     QTest::newRow("another program holds the list open") << "held open" << WindowsErrors::accessDenied;
 #else
+    // Root may write any file, so only an ordinary user meets the mark.
+    if (::geteuid() != 0)
+        QTest::newRow("the list is read-only to its owner") << "read-only file" << 0;
     QTest::newRow("a folder nobody may write, root included") << "read-only mount" << 0;
     // The new list would need room the old one does not leave: the old one stays, not an empty file.
     QTest::newRow("a longer list on a full disk") << "full disk" << ENOSPC;
@@ -177,6 +181,8 @@ void TestListFile::failedWriteKeepsThePreviousList()
     }
     QString error;
     const bool written = ListFile::write(path, {"three.jpg", "four.jpg", "five.jpg", "six.jpg"}, &error);
+    // The other program lets go before the list is read back: it shares the file with nobody.
+    holder.reset();
     QByteArray after;
     QStringList left;
     if (!path.isEmpty()) {
@@ -189,7 +195,6 @@ void TestListFile::failedWriteKeepsThePreviousList()
     if (mounted)
         PrivateMounts::unmount(dir.path(), &why);
 #endif
-    holder.reset();
     QVERIFY(!written);
     QVERIFY(!error.isEmpty());
     if (reason != 0)

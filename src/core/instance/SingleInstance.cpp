@@ -190,7 +190,14 @@ void SingleInstance::read(LocalConnection* socket)
     }
     timeout->stop();
     doneWaiting(socket);
-    QByteArray line = socket->readLine(Remote::maxLineBytes + 1);
+    // Asked for one byte more than a line of the limit and its end: Qt's sockets give one byte less than asked, the
+    // program's own all of it, and either way a line over the limit shows as one without its end or a longer one.
+    QByteArray line = socket->readLine(Remote::maxLineBytes + 2);
+    if (!line.endsWith('\n') || line.size() > Remote::maxLineBytes + 1) {
+        socket->replyAndClose(
+            Remote::encodeReply({false, tr("The request is longer than %1 bytes.").arg(Remote::maxLineBytes)}));
+        return;
+    }
     // Earlier versions' second start asks in these words and waits for these; so does ours.
     if (line == showRequest) {
         socket->replyAndClose(showAnswer);
