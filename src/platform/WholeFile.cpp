@@ -5,6 +5,7 @@
 #include "platform/NewFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -55,7 +56,11 @@ bool replace(const QString& path, const QByteArray& content, QString* error)
     // A file the user made read-only is kept as it is, as a rewrite in place would find it. (The rename below would
     // pass by the mark where the folder may be written.)
     if (kind == FileStatus::Kind::PlainFile && !QFileInfo(path).isWritable()) {
-        *error = reason(std::make_error_code(std::errc::permission_denied));
+        // Opened for writing, appending nothing, it tells the system's own reason (a read-only mark or file system).
+        QFile file(path);
+        *error = file.open(QIODevice::WriteOnly | QIODevice::Append)
+                     ? reason(std::make_error_code(std::errc::permission_denied))
+                     : file.errorString();
         return false;
     }
 
