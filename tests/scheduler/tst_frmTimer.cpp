@@ -286,7 +286,7 @@ void TestFrmTimer::keyFilter_data()
         << "txtChange" << int(Qt::Key_Z) << (ctrl | Qt::ShiftModifier) << "\x1a" << false << "1" << "";
     QTest::newRow("Ctrl+V passes whatever text the keyboard gives with it")
         << "txtChange2" << int(Qt::Key_V) << ctrl << "v" << false << "12" << "";
-    // The design's word for a typed character stays.
+    // The message for a typed character stays.
     QTest::newRow("a letter is warned of and still typed over the selection")
         << "txtChange" << int(Qt::Key_A) << none << "a" << true << "a" << "";
     QTest::newRow("a minus sign is warned of")

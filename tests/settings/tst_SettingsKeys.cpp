@@ -39,7 +39,7 @@ void TestSettingsKeys::everyKeyReadsItsOwnDefault()
         QVERIFY2(!names.contains(QString(key.name)), key.name.data());
         names << QString(key.name);
     }
-    // A first start stores exactly the defaults of the design.
+    // A first start stores exactly the defaults.
     QCOMPARE(SettingsKeys::read(SettingsKeys::write(Kept())), Kept());
 }
 
