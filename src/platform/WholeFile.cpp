@@ -19,11 +19,15 @@ QString tr(const char* text) { return QCoreApplication::translate("WholeFile", t
 
 std::filesystem::path nativePath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
-// The system's own words: Windows' for its error codes, the C library's for errno.
+// The system's own words, as Qt gives them elsewhere in the program's messages: Windows' for its error codes; errno's
+// through Qt on the other systems (where the two categories share errno's numbers), the C library's on Windows.
 QString reason(const std::error_code& error)
 {
-    return error.category() == std::system_category() ? qt_error_string(error.value())
-                                                      : QString::fromLocal8Bit(error.message().c_str());
+#ifdef Q_OS_WIN
+    if (error.category() != std::system_category())
+        return QString::fromLocal8Bit(error.message().c_str());
+#endif
+    return qt_error_string(error.value());
 }
 
 // The permissions of the file at `path` as POSIX bits.

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 namespace {
 
 QByteArray contents(const QString& path)
@@ -312,8 +314,9 @@ void TestDesktopEntryAutostart::aFailedWriteLeavesThePreviousEntryWhole_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("says");
     QTest::newRow("a file where the autostart folder should be") << "file" << "cannot be made";
-    QTest::newRow("a read-only folder") << "read-only" << "Read-only file system";
-    QTest::newRow("a full disk") << "full" << "No space left on device";
+    // The system's words, in the user's language.
+    QTest::newRow("a read-only folder") << "read-only" << qt_error_string(EROFS);
+    QTest::newRow("a full disk") << "full" << qt_error_string(ENOSPC);
 }
 
 void TestDesktopEntryAutostart::aFailedWriteLeavesThePreviousEntryWhole()
