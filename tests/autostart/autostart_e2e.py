@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Starting with the session, end to end: the built program, unpacked into a folder with spaces and non-ASCII letters,
-turns it on from a shell; the entry's Exec line is split as the Desktop Entry Specification tells a session to (no
+turns it on from a shell; the entry's Exec line is split as a session splits it (no
 shell) and started; the program comes up as an icon in trayer with no window; --status tells; --autostart off
 removes the entry.
 
@@ -48,7 +48,7 @@ def key_file_value(value):
 
 
 def exec_arguments(exec_line):
-    """An Exec value split as the specification says: spaces separate, double quotes group, and inside them a
+    """An Exec value split as a session splits it: spaces separate, double quotes group, and inside them a
     backslash escapes " ` $ and itself; %% is a literal %, other field codes are dropped."""
     arguments, current, in_argument, quoted, i = [], "", False, False, 0
     while i < len(exec_line):
@@ -106,7 +106,7 @@ try:
     check(report.returncode == 0 and not problems, f"desktop-file-validate: {report.stdout}{report.stderr}")
     check(main_windows() == [], "--autostart started no program")
 
-    # The session starts the entry: its Exec line, split as the specification says, no shell in between.
+    # The session starts the entry: its Exec line, split as a session splits it, no shell in between.
     command = exec_arguments(entry_value("Exec"))
     check(command == [program, "--tray"], f"the entry starts {command}, not {[program, '--tray']}")
     check(entry_value("TryExec") == program, f"TryExec names {entry_value('TryExec')!r}")

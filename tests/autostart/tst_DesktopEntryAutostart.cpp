@@ -108,7 +108,7 @@ QString TestDesktopEntryAutostart::program(const QString& folderName) const
 void TestDesktopEntryAutostart::theEntryStartsTheProgramWhereverItIs_data()
 {
     // The program's folder, and the Exec line the file must hold, with P for the folder the programs are in (made
-    // of letters, digits and dashes only). Per the Desktop Entry Specification: an argument with a reserved
+    // of letters, digits and dashes only). For a desktop entry's Exec line, an argument with a reserved
     // character is quoted, " ` $ \ take a backslash inside the quotes, % is doubled, and the key file's own
     // escapes come on top (a backslash doubled again, a tab or a line break as \t and \n).
     QTest::addColumn<QString>("folderName");
@@ -130,7 +130,7 @@ void TestDesktopEntryAutostart::theEntryStartsTheProgramWhereverItIs_data()
     QTest::newRow("a tab") << "a\tb" << R"("P/a\tb/tapestrel" --tray)" << true;
     QTest::newRow("a line break") << "two\nlines" << R"("P/two\nlines/tapestrel" --tray)" << true;
     // GLib (and KDE's launcher too) look the program up before undoing %%, so neither starts it: the file is
-    // still what the specification asks for.
+    // still what a session expects.
     QTest::newRow("a percent sign") << "100%" << "P/100%%/tapestrel --tray" << false;
     QTest::newRow("a percent sign that looks like a field code, quoted")
         << "50 % off %f" << R"("P/50 %% off %%f/tapestrel" --tray)" << false;
@@ -170,7 +170,7 @@ void TestDesktopEntryAutostart::theEntryStartsTheProgramWhereverItIs()
 
 void TestDesktopEntryAutostart::theEntryIsTheUsersAndShowsTheInstalledIcon()
 {
-    // $XDG_CONFIG_HOME/autostart, where every desktop that follows the specification looks.
+    // $XDG_CONFIG_HOME/autostart, where every desktop that starts entries at log-in looks.
     const QByteArray before = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath("config")));
     const std::unique_ptr<Autostart> users = makeAutostart();

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The Desktop Entry Specification's characters that make an argument of Exec need quotes.
+// The characters that make an argument of a desktop entry's Exec line need quotes.
 constexpr QStringView reservedInExec = u" \t\n\"'\\><~|&;$*?#()`";
 // Inside quotes these take a backslash.
 constexpr QStringView escapedInQuotes = u"\"`$\\";
@@ -91,7 +91,7 @@ QString keyFileString(QStringView value)
     return read;
 }
 
-// An Exec line split into its arguments as the specification says a session does: no shell, quotes group, and
+// An Exec line split into its arguments as a session does: no shell, quotes group, and
 // %% is a literal %.
 QStringList execArguments(QStringView exec)
 {

@@ -3,7 +3,7 @@
 #include "platform/posix/AutostartFile.h"
 
 // Linux: an XDG autostart entry, "tapestrel.desktop" in $XDG_CONFIG_HOME/autostart, which the desktops that follow
-// the XDG Autostart specification (GNOME, KDE Plasma, XFCE, LXQt, Cinnamon, MATE, ...) start when the user logs in.
+// the XDG autostart folder (GNOME, KDE Plasma, XFCE, LXQt, Cinnamon, MATE, ...) start when the user logs in.
 class DesktopEntryAutostart final : public AutostartFile {
 public:
     explicit DesktopEntryAutostart(const QString& autostartFolder);
